@@ -1,0 +1,184 @@
+#include <fileio/whole_file.h>
+
+#include <fileio/file_error.h>
+
+#include <array>
+#include <cerrno>
+#include <cstddef>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qnd {
+
+namespace {
+
+constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr mode_t kNewFileMode = 0666; // the kernel takes the umask off
+constexpr mode_t kPermissionBits = 07777;
+constexpr int kTempNameAttempts = 100;
+constexpr std::string_view kTempSuffixChars =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kTempSuffixLength = 6;
+
+// Closes a descriptor when it goes out of scope, unless released first.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int Get() const { return fd_; }
+    // Closes now and tells whether the close succeeded: on some file systems
+    // a write error only shows up here.
+    bool Close()
+    {
+        int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+std::string FolderOf(const std::string& path)
+{
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path)
+{
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string RandomSuffix(std::random_device& random)
+{
+    std::uniform_int_distribution<std::size_t> pick(0, kTempSuffixChars.size() - 1);
+    std::string suffix(kTempSuffixLength, ' ');
+    for (char& c : suffix)
+        c = kTempSuffixChars[pick(random)];
+    return suffix;
+}
+
+struct TempFile {
+    int fd = -1;
+    std::string path;
+};
+
+// Creates ".<name>.XXXXXX" beside the target. We open it ourselves with
+// O_EXCL and mode 0666 instead of calling mkstemp (which makes 0600) so that
+// the kernel applies the umask to a new file: reading the umask would mean
+// changing it for a moment, for every thread of the process.
+TempFile CreateTempFile(const std::string& path)
+{
+    std::random_device random;
+    std::string stem = FolderOf(path) + "/." + NameOf(path) + ".";
+    for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
+        std::string tempPath = stem + RandomSuffix(random);
+        int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                        kNewFileMode);
+        if (fd >= 0)
+            return {fd, tempPath};
+        if (errno != EEXIST && errno != EINTR)
+            break;
+    }
+    return {};
+}
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Gives the temporary file the old file's permission bits; a new file keeps
+// the bits it was created with.
+bool CopyPermissions(int fd, const std::string& oldPath)
+{
+    struct stat oldStat {};
+    if (::stat(oldPath.c_str(), &oldStat) != 0)
+        return errno == ENOENT;
+    struct stat tempStat {};
+    if (::fstat(fd, &tempStat) != 0)
+        return false;
+    mode_t wanted = oldStat.st_mode & kPermissionBits;
+    // Skipping an fchmod that changes nothing keeps file systems without
+    // permission bits (which may refuse fchmod) writable.
+    if ((tempStat.st_mode & kPermissionBits) == wanted)
+        return true;
+    return ::fchmod(fd, wanted) == 0;
+}
+
+bool WriteTempFile(Descriptor& fd, std::string_view bytes, const std::string& oldPath)
+{
+    return WriteAll(fd.Get(), bytes) && ::fsync(fd.Get()) == 0 &&
+           CopyPermissions(fd.Get(), oldPath) && fd.Close();
+}
+
+// Makes the rename itself durable. The new content is in place by now, so a
+// folder that cannot be synced (some file systems refuse it) is no failure.
+void SyncFolder(const std::string& folder)
+{
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+std::optional<std::string> ReadWholeFile(const std::string& path)
+{
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0)
+        return std::nullopt;
+    std::string bytes;
+    std::array<char, kReadChunk> chunk;
+    for (;;) {
+        ssize_t got = ::read(fd.Get(), chunk.data(), chunk.size());
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (got == 0)
+            return bytes;
+        bytes.append(chunk.data(), static_cast<std::size_t>(got));
+    }
+}
+
+void ReplaceFileAtomically(const std::string& path, std::string_view bytes,
+                           const std::string& errorText)
+{
+    TempFile temp = CreateTempFile(path);
+    if (temp.fd < 0)
+        throw FileError(errorText);
+    Descriptor fd(temp.fd);
+    if (!WriteTempFile(fd, bytes, path) || ::rename(temp.path.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.path.c_str());
+        throw FileError(errorText);
+    }
+    SyncFolder(FolderOf(path));
+}
+
+} // namespace qnd
