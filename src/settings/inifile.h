@@ -1,0 +1,43 @@
+#pragma once
+// An INI file read and written key by key, after the manner of the classic
+// profile functions: section and key names match without regard to ASCII
+// letter case; blanks around names and values are trimmed; a value in
+// matching double or single quotes is read without them; lines beginning
+// with ';' are comments; the first of duplicate sections or keys is the one
+// read and written; a value is read up to 2,047 bytes.
+//
+// Every WriteString is one whole update of the file, made atomically, that
+// changes only the line of its key (or adds it after the last key of its
+// section, or adds the section at the end) and keeps every other line, key
+// and section in place and in order. A file written from scratch has CR LF
+// line ends; an existing file keeps the line ends it has.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qnd {
+
+inline constexpr std::size_t kMaxIniValueBytes = 2047;
+
+class IniFile {
+public:
+    explicit IniFile(std::string path) : path_(std::move(path)) {}
+
+    // The key's value, or nothing when the file, the section or the key is
+    // missing.
+    std::optional<std::string> Read(std::string_view section, std::string_view key) const;
+    std::string ReadString(std::string_view section, std::string_view key,
+                           std::string_view defaultValue) const;
+
+    // Throws FileError "%s に書き込めません" with the file's path when the
+    // file cannot be written; the file is then as it was before the call.
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+} // namespace qnd
