@@ -1,0 +1,140 @@
+#include <carddata/carddata.h>
+
+#include <carddata/cardrecord.h>
+#include <carddata/commatext.h>
+
+#include <charconv>
+#include <optional>
+#include <vector>
+
+namespace qnd {
+
+namespace {
+
+// Fields of a revision line.
+enum RevisionField : std::size_t {
+    kRevisionName = 1,
+    kRevisionIndex = 2,
+    kRevisionText = 3,
+};
+
+// Field 1 of an explanation line is the ability line it explains.
+constexpr std::size_t kExplanationKeyField = 1;
+
+// The field index of a revision: one or more ASCII digits and nothing else
+// (no sign, no blanks), with a value that fits std::size_t. Anything else
+// means the revision line is broken and is skipped.
+std::optional<std::size_t> ParseFieldIndex(std::string_view text)
+{
+    if (text.empty())
+        return std::nullopt;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    }
+    std::size_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+// One revision line, ready to apply.
+struct Revision {
+    std::string_view name;
+    std::size_t index;
+    std::string_view text;
+};
+
+std::optional<Revision> ParseRevision(const Fields& fields)
+{
+    std::optional<std::size_t> index = ParseFieldIndex(FieldAt(fields, kRevisionIndex));
+    if (!index)
+        return std::nullopt;
+    return Revision{FieldAt(fields, kRevisionName), *index, FieldAt(fields, kRevisionText)};
+}
+
+std::string NameOf(std::string_view cardLine)
+{
+    return std::string(FieldAt(SplitFields(cardLine), kFieldName));
+}
+
+} // namespace
+
+bool CardData::LoadCardList(const std::string& path, bool online)
+{
+    if (!cardList_.LoadFromFile(path))
+        return false;
+    cardList_.RemoveCommentAndBlankLines();
+    CardListChanged();
+    if (online)
+        ApplyRevisions(appDir_ + kRevisionFileName);
+    return true;
+}
+
+bool CardData::LoadExplanationList(const std::string& path)
+{
+    if (!explanationList_.LoadFromFile(path))
+        return false;
+    explanationList_.RemoveCommentAndBlankLines();
+    return true;
+}
+
+bool CardData::ApplyRevisions(const std::string& path)
+{
+    LineList revisions;
+    if (!revisions.LoadFromFile(path))
+        return false;
+    revisions.RemoveCommentAndBlankLines();
+    if (revisions.Empty())
+        return true;
+
+    // The name of every card line, split once, so that each revision line
+    // costs a comparison per card instead of a split per card; a line is
+    // split again only when its name matches. A changed line's name is taken
+    // from the changed line as a later split would see it.
+    std::vector<std::string> names;
+    names.reserve(cardList_.Count());
+    for (const std::string& line : cardList_)
+        names.push_back(NameOf(line));
+
+    bool changed = false;
+    for (const std::string& revisionLine : revisions) {
+        const Fields revisionFields = SplitFields(revisionLine);
+        const std::optional<Revision> revision = ParseRevision(revisionFields);
+        if (!revision)
+            continue;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (names[i] != revision->name)
+                continue;
+            Fields card = SplitFields(cardList_.Get(i));
+            // A field the card line lacks is not created: the revision
+            // leaves that line alone.
+            if (revision->index >= card.size())
+                continue;
+            card[revision->index] = std::string(revision->text);
+            cardList_.Put(i, JoinFields(card));
+            names[i] = NameOf(cardList_.Get(i));
+            changed = true;
+        }
+    }
+    if (changed)
+        CardListChanged();
+    return true;
+}
+
+std::string CardData::FindExplanation(std::string_view ability) const
+{
+    for (const std::string& line : explanationList_) {
+        if (FieldAt(SplitFields(line), kExplanationKeyField) == ability)
+            return line;
+    }
+    return std::string();
+}
+
+void CardData::SearchCards(std::string_view keyword)
+{
+    searchIndex_.Search(cardList_, keyword, resultList_);
+}
+
+} // namespace qnd

@@ -1,0 +1,23 @@
+#pragma once
+// Comma text: fields separated by commas, or by blanks (bytes 1..32) outside
+// quotes, double quotes around a field that holds a blank, a comma or a quote,
+// doubled quotes inside. Scanning steps over two-byte characters whole, so no
+// byte of one is taken for a comma, a quote or a blank.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qnd {
+
+using Fields = std::vector<std::string>;
+
+Fields SplitFields(std::string_view line);
+std::string JoinFields(const Fields& fields);
+
+// Field index of fields, or the empty text when the line has no such field:
+// short lines read as if the missing fields were empty.
+std::string_view FieldAt(const Fields& fields, std::size_t index);
+
+} // namespace qnd

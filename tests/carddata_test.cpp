@@ -1,0 +1,217 @@
+#include <carddata/carddata.h>
+
+#include <carddata/cardrecord.h>
+#include <carddata/commatext.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qnd {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// A card line of the full width: fields 0..16 and one ability.
+std::string Card(const std::string& no, const std::string& name)
+{
+    return no + ",3,2,x," + name + ",y,R1,3,RG,G,B,10,20,30,2,Human,\"Plain text\",+Strike";
+}
+
+std::filesystem::path MakeTempDir()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "qnd_carddata_XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot create a temporary folder");
+    return pattern;
+}
+
+// Each test gets its own AppDir in a fresh temporary folder.
+class CardListLoad : public ::testing::Test {
+protected:
+    ~CardListLoad() override { std::filesystem::remove_all(dir_); }
+
+    void Write(const std::string& name, const Lines& lines) const
+    {
+        std::ofstream out(appDir_ + name, std::ios::binary);
+        for (const std::string& line : lines)
+            out << line << "\r\n";
+    }
+    void WriteCards(const Lines& lines) const { Write(kCardFileName, lines); }
+    void WriteRevisions(const Lines& lines) const { Write(kRevisionFileName, lines); }
+
+    std::string CardPath() const { return appDir_ + kCardFileName; }
+
+    // Loads the card file online and gives the resulting lines.
+    Lines LoadOnline()
+    {
+        EXPECT_TRUE(data_.LoadCardList(CardPath(), true));
+        return data_.CardList().Lines();
+    }
+
+    const std::filesystem::path dir_ = MakeTempDir();
+    const std::string appDir_ = dir_.string() + "/";
+    CardData data_{appDir_};
+};
+
+TEST_F(CardListLoad, StripsCommentAndBlankLinesAndIgnoresRevisionsOffline)
+{
+    WriteCards({"# No,Rarity,...", Card("1", "Alpha"), "", " #2,odd,but,a,card", "#", Card("3", "Gamma")});
+    WriteRevisions({"0,Alpha,4,Renamed"});
+    ASSERT_TRUE(data_.LoadCardList(CardPath(), false));
+    EXPECT_EQ(data_.CardList().Lines(), (Lines{Card("1", "Alpha"), " #2,odd,but,a,card", Card("3", "Gamma")}));
+}
+
+TEST_F(CardListLoad, MissingCardFileLeavesTheListAsItWas)
+{
+    WriteCards({Card("1", "Alpha")});
+    ASSERT_TRUE(data_.LoadCardList(CardPath(), false));
+    EXPECT_FALSE(data_.LoadCardList(appDir_ + "missing.csv", true));
+    EXPECT_EQ(data_.CardList().Lines(), (Lines{Card("1", "Alpha")}));
+}
+
+TEST_F(CardListLoad, MissingRevisionFileStillLoadsTheCards)
+{
+    WriteCards({"#header", Card("1", "Alpha")});
+    EXPECT_EQ(LoadOnline(), (Lines{Card("1", "Alpha")}));
+    EXPECT_FALSE(data_.ApplyRevisions(appDir_ + kRevisionFileName));
+    EXPECT_EQ(data_.CardList().Lines(), (Lines{Card("1", "Alpha")}));
+}
+
+TEST_F(CardListLoad, RevisionFileIsTakenFromAppDirWhereverTheCardFileIs)
+{
+    std::filesystem::create_directory(dir_ / "elsewhere");
+    Write("elsewhere/cards.csv", {Card("1", "Alpha")});
+    WriteRevisions({"0,Alpha,0,99"});
+    ASSERT_TRUE(data_.LoadCardList(appDir_ + "elsewhere/cards.csv", true));
+    EXPECT_EQ(data_.CardList().Lines(), (Lines{Card("99", "Alpha")}));
+}
+
+TEST_F(CardListLoad, RevisionChangesEveryCardOfThatNameAndNoOther)
+{
+    // Quotes around "2", "Beta" and "5" are more than the rule needs: the
+    // untouched line keeps them, the changed line takes the joined form.
+    const std::string untouched = "\"2\",3,2,x,\"Beta\",y,R1,3,RG,G,B,10,20,30,2,Human,\"Plain text\",+Strike";
+    WriteCards({Card("1", "Alpha"), untouched, "\"5\"," + Card("3", "Alpha").substr(2)});
+    WriteRevisions({"#comment", "", "0,Alpha,11,50"});
+    const std::string changed = "1,3,2,x,Alpha,y,R1,3,RG,G,B,50,20,30,2,Human,\"Plain text\",+Strike";
+    EXPECT_EQ(LoadOnline(), (Lines{changed, untouched, "5" + changed.substr(1)}));
+}
+
+TEST_F(CardListLoad, RenameIsSeenByLaterRevisionsOnly)
+{
+    WriteCards({Card("1", "Alpha")});
+    WriteRevisions({"0,Alpha,4,Omega", "0,Alpha,11,77", "0,Omega,12,88"});
+    const CardRecord card = CardRecord::FromLine(LoadOnline().at(0));
+    EXPECT_EQ(card.Name(), "Omega");
+    EXPECT_EQ(card.HP(), "10");
+    EXPECT_EQ(card.AP(), "88");
+}
+
+TEST_F(CardListLoad, NewTextWithACommaIsQuotedAndSplitsBack)
+{
+    const std::string newText = "Strikes twice, then \"rests\" \x83\x5C"; // ... ソ
+    WriteCards({Card("1", "Alpha")});
+    WriteRevisions({JoinFields({"0", "Alpha", "16", newText})});
+    const std::string line = LoadOnline().at(0);
+    EXPECT_NE(line.find("\"Strikes twice, then \"\"rests\"\" \x83\x5C\""), std::string::npos) << line;
+
+    Fields expected = SplitFields(Card("1", "Alpha"));
+    expected[kFieldDescription] = newText;
+    EXPECT_EQ(SplitFields(line), expected);
+}
+
+TEST_F(CardListLoad, RevisionKeyMatchesByteForByte)
+{
+    WriteCards({Card("1", "Alpha"), Card("2", "\x83\x5C\x83\x74\x83\x67")}); // ソフト
+    WriteRevisions({
+        "0,alpha,0,10",                        // letter case differs
+        "0,\"Alpha \",0,11",                   // trailing space inside quotes
+        "0,\x83\x5C\x83\x74,0,12",             // ソフ: a prefix only
+        "0,\"\x83\x5C\x83\x74\x83\x67\",0,13", // ソフト quoted: the same field text
+    });
+    EXPECT_EQ(LoadOnline(), (Lines{Card("1", "Alpha"), Card("13", "\x83\x5C\x83\x74\x83\x67")}));
+}
+
+TEST_F(CardListLoad, BrokenRevisionsAreSkippedAndLaterOnesApplied)
+{
+    WriteCards({Card("1", "Alpha")});
+    WriteRevisions({
+        "0,Alpha,x,bad",
+        "0,Alpha,-1,bad",
+        "0,Alpha,+1,bad",
+        "0,Alpha,\" 1\",bad",
+        "0,Alpha,1.0,bad",
+        "0,Alpha,,bad",
+        "0,Alpha",                            // no index at all
+        "0,Alpha,18,bad",                     // the line has fields 0..17 only
+        "0,Alpha,18446744073709551616,bad",   // does not fit
+        "0,Alpha,01,4",                       // leading zero: still a number
+        "0,Alpha,17",                         // no new text: the field becomes empty
+    });
+    Fields expected = SplitFields(Card("1", "Alpha"));
+    expected[1] = "4";
+    expected[17] = "";
+    EXPECT_EQ(SplitFields(LoadOnline().at(0)), expected);
+}
+
+TEST_F(CardListLoad, IndexPastTheEndSkipsOnlyTheShorterLine)
+{
+    WriteCards({"1,2,3,4,Alpha", Card("1", "Alpha")});
+    WriteRevisions({"0,Alpha,6,R9"});
+    Fields expected = SplitFields(Card("1", "Alpha"));
+    expected[kFieldRange] = "R9";
+    const Lines lines = LoadOnline();
+    EXPECT_EQ(lines.at(0), "1,2,3,4,Alpha");
+    EXPECT_EQ(SplitFields(lines.at(1)), expected);
+}
+
+TEST_F(CardListLoad, ReloadOfflineBringsBackTheFileLines)
+{
+    WriteCards({Card("1", "Alpha"), Card("2", "Beta")});
+    WriteRevisions({"0,Beta,4,Gamma"});
+    EXPECT_EQ(LoadOnline(), (Lines{Card("1", "Alpha"), Card("2", "Gamma")}));
+    ASSERT_TRUE(data_.LoadCardList(CardPath(), false));
+    EXPECT_EQ(data_.CardList().Lines(), (Lines{Card("1", "Alpha"), Card("2", "Beta")}));
+    // Online again applies the revisions afresh, not on top of the last ones.
+    EXPECT_EQ(LoadOnline(), (Lines{Card("1", "Alpha"), Card("2", "Gamma")}));
+}
+
+class Explanations : public CardListLoad {};
+
+TEST_F(Explanations, FirstLineWithTheKeyIsFoundWhole)
+{
+    Write(kExplanationFileName, {
+        "#No,Ability,Lines",
+        "1,+Strike,\"Deals 1, twice\",More",
+        "2,+Strike,Never reached",
+        "3,\"+Guard \x83\x5C\",Blocks", // +Guard ソ
+        "4",                            // no key at all
+    });
+    ASSERT_TRUE(data_.LoadExplanationList(appDir_ + kExplanationFileName));
+    EXPECT_EQ(data_.ExplanationList().Count(), 4u);
+    EXPECT_EQ(data_.FindExplanation("+Strike"), "1,+Strike,\"Deals 1, twice\",More");
+    EXPECT_EQ(data_.FindExplanation("+Guard \x83\x5C"), "3,\"+Guard \x83\x5C\",Blocks");
+    EXPECT_EQ(data_.FindExplanation("+strike"), "");
+    EXPECT_EQ(data_.FindExplanation("+Strike "), "");
+    EXPECT_EQ(data_.FindExplanation("2"), ""); // field 0 is no key
+}
+
+TEST_F(Explanations, EmptyOrMissingListExplainsNothing)
+{
+    EXPECT_FALSE(data_.LoadExplanationList(appDir_ + kExplanationFileName));
+    EXPECT_EQ(data_.FindExplanation("+Strike"), "");
+
+    Write(kExplanationFileName, {"1,+Strike,Hits"});
+    ASSERT_TRUE(data_.LoadExplanationList(appDir_ + kExplanationFileName));
+    EXPECT_FALSE(data_.LoadExplanationList(appDir_ + "missing.csv"));
+    EXPECT_EQ(data_.FindExplanation("+Strike"), "1,+Strike,Hits");
+}
+
+} // namespace
+} // namespace qnd
