@@ -4,11 +4,9 @@
 #include <carddata/commatext.h>
 
 #include <gtest/gtest.h>
+#include <support/test_support.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,24 +21,15 @@ std::string Card(const std::string& no, const std::string& name)
     return no + ",3,2,x," + name + ",y,R1,3,RG,G,B,10,20,30,2,Human,\"Plain text\",+Strike";
 }
 
-std::filesystem::path MakeTempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "qnd_carddata_XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot create a temporary folder");
-    return pattern;
-}
-
 // Each test gets its own AppDir in a fresh temporary folder.
 class CardListLoad : public ::testing::Test {
 protected:
-    ~CardListLoad() override { std::filesystem::remove_all(dir_); }
-
     void Write(const std::string& name, const Lines& lines) const
     {
-        std::ofstream out(appDir_ + name, std::ios::binary);
+        std::string bytes;
         for (const std::string& line : lines)
-            out << line << "\r\n";
+            bytes += line + "\r\n";
+        test::WriteFileBytes(appDir_ + name, bytes);
     }
     void WriteCards(const Lines& lines) const { Write(kCardFileName, lines); }
     void WriteRevisions(const Lines& lines) const { Write(kRevisionFileName, lines); }
@@ -54,8 +43,8 @@ protected:
         return data_.CardList().Lines();
     }
 
-    const std::filesystem::path dir_ = MakeTempDir();
-    const std::string appDir_ = dir_.string() + "/";
+    const test::TempDir dir_{"qnd_carddata_"};
+    const std::string appDir_ = dir_.Path().string() + "/";
     CardData data_{appDir_};
 };
 
@@ -85,7 +74,7 @@ TEST_F(CardListLoad, MissingRevisionFileStillLoadsTheCards)
 
 TEST_F(CardListLoad, RevisionFileIsTakenFromAppDirWhereverTheCardFileIs)
 {
-    std::filesystem::create_directory(dir_ / "elsewhere");
+    std::filesystem::create_directory(dir_.Path() / "elsewhere");
     Write("elsewhere/cards.csv", {Card("1", "Alpha")});
     WriteRevisions({"0,Alpha,0,99"});
     ASSERT_TRUE(data_.LoadCardList(appDir_ + "elsewhere/cards.csv", true));

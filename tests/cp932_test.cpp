@@ -1,6 +1,7 @@
 #include <carddata/cp932.h>
 
 #include <gtest/gtest.h>
+#include <support/test_support.h>
 
 #include <cstdint>
 #include <string>
@@ -9,14 +10,7 @@
 namespace qnd {
 namespace {
 
-// Code page text of a UTF-8 literal, through iconv: tables checked with it
-// are checked against iconv's CP932 mapping, not against themselves.
-std::string Sjis(const std::string& utf8)
-{
-    const auto converted = FromUtf8(utf8);
-    EXPECT_TRUE(converted.has_value()) << "not in CP932: " << utf8;
-    return converted.value_or("<unconvertible>");
-}
+using test::Sjis;
 
 std::string Utf8Of(char32_t cp)
 {

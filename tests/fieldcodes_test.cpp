@@ -3,6 +3,7 @@
 #include <carddata/fieldcodes.h>
 
 #include <gtest/gtest.h>
+#include <support/test_support.h>
 
 #include <string>
 #include <vector>
@@ -10,12 +11,7 @@
 namespace qnd {
 namespace {
 
-std::string Sjis(const char* utf8)
-{
-    auto converted = FromUtf8(utf8);
-    EXPECT_TRUE(converted) << utf8;
-    return converted.value_or("");
-}
+using test::Sjis;
 
 TEST(Rarity, LabelAndColourTable)
 {

@@ -2,16 +2,13 @@
 #include <fileio/whole_file.h>
 
 #include <gtest/gtest.h>
+#include <support/test_support.h>
 
 #include <algorithm>
-#include <csignal>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,42 +16,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using qnd::test::FileSizeLimit;
+
 const std::string kErrorText = "could not write the test file";
 
-// A fresh folder per test: ctest runs the cases in parallel.
 class FileIoTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "qnd_fileio_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override
-    {
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir_);
-    }
-
-    std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+    std::string PathOf(const std::string& name) const { return dir_.File(name); }
 
     void WriteRaw(const std::string& name, const std::string& bytes) const
     {
-        std::ofstream out(PathOf(name), std::ios::binary);
-        out << bytes;
-        ASSERT_TRUE(out.good());
+        qnd::test::WriteFileBytes(PathOf(name), bytes);
     }
 
     std::vector<std::string> Entries() const
     {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_))
+        for (const auto& entry : fs::directory_iterator(dir_.Path()))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
 
-    fs::path dir_;
+    const qnd::test::TempDir dir_{"qnd_fileio_"};
 };
 
 mode_t ModeOf(const std::string& path)
@@ -70,32 +54,6 @@ mode_t CurrentUmask()
     ::umask(mask);
     return mask;
 }
-
-// Makes writes past a file size fail with EFBIG while it lives. Unlike
-// permission bits this also stops root, so the tests of write failures run
-// the same in CI.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 // Runs a replacement that must fail and checks the error's text.
 void ExpectReplaceFails(const std::string& path, const std::string& bytes)
@@ -120,7 +78,7 @@ TEST_F(FileIoTest, ReadWholeFileGivesEveryByteOrNothing)
     EXPECT_EQ(qnd::ReadWholeFile(PathOf("empty")), "");
 
     EXPECT_EQ(qnd::ReadWholeFile(PathOf("missing")), std::nullopt);
-    EXPECT_EQ(qnd::ReadWholeFile(dir_.string()), std::nullopt); // a folder
+    EXPECT_EQ(qnd::ReadWholeFile(dir_.Path().string()), std::nullopt); // a folder
 }
 
 TEST_F(FileIoTest, ReplaceCreatesFileWithUmaskPermissions)
@@ -165,7 +123,7 @@ TEST_F(FileIoTest, FailedRenameLeavesTargetAndNoTempFile)
 {
     // A non-empty folder where the file should go: the temporary file is
     // written, the rename over the folder fails.
-    fs::create_directory(dir_ / "target");
+    fs::create_directory(dir_.Path() / "target");
     WriteRaw("target/inside", "kept");
 
     ExpectReplaceFails(PathOf("target"), "new");
@@ -185,11 +143,11 @@ TEST_F(FileIoTest, ReadOnlyFolderFailsForOrdinaryUser)
     if (::geteuid() == 0)
         GTEST_SKIP() << "permission bits do not stop root";
     WriteRaw("old.ini", "old");
-    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(dir_.Path(), fs::perms::owner_read | fs::perms::owner_exec);
 
     ExpectReplaceFails(PathOf("old.ini"), "new");
 
-    fs::permissions(dir_, fs::perms::owner_all);
+    fs::permissions(dir_.Path(), fs::perms::owner_all);
     EXPECT_EQ(qnd::ReadWholeFile(PathOf("old.ini")), "old");
     EXPECT_EQ(Entries(), std::vector<std::string>{"old.ini"});
 }

@@ -3,10 +3,9 @@
 #include <settings/inifile.h>
 
 #include <gtest/gtest.h>
+#include <support/test_support.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -17,24 +16,14 @@ namespace {
 
 class IniFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "qnd_ini_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+    std::string PathOf(const std::string& name) const { return dir_.File(name); }
 
     void WriteRaw(const std::string& name, const std::string& bytes) const
     {
-        std::ofstream out(PathOf(name), std::ios::binary);
-        out << bytes;
-        ASSERT_TRUE(out.good());
+        qnd::test::WriteFileBytes(PathOf(name), bytes);
     }
 
-    fs::path dir_;
+    const qnd::test::TempDir dir_{"qnd_ini_"};
 };
 
 struct ReadCase {
@@ -170,7 +159,7 @@ TEST_F(IniFileTest, WriteErrorNamesTheFile)
 {
     // A folder where the file should be cannot be read, so it must not be
     // replaced; a missing folder cannot hold the file. Both fail as root too.
-    fs::create_directory(dir_ / "folder.ini");
+    fs::create_directory(dir_.Path() / "folder.ini");
     WriteRaw("folder.ini/inside", "kept");
     for (const std::string& path : {PathOf("folder.ini"), PathOf("missing/t.ini")}) {
         qnd::IniFile ini(path);

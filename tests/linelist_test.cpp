@@ -3,10 +3,9 @@
 #include <fileio/file_error.h>
 
 #include <gtest/gtest.h>
+#include <support/test_support.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -83,30 +82,14 @@ TEST(LineList, IndexedAccessPastTheEndThrows)
     EXPECT_EQ(list.Lines(), (Lines{"a", "c"}));
 }
 
+using test::ReadFileBytes;
+using test::WriteFileBytes;
+
 class LineListFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qnd_linelist_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string PathOf(const char* name) const { return dir_.File(name); }
 
-    std::string PathOf(const char* name) const { return (dir_ / name).string(); }
-
-    static std::string ReadBytes(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    static void WriteBytes(const std::string& path, const std::string& bytes)
-    {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-
-    std::filesystem::path dir_;
+    const test::TempDir dir_{"qnd_linelist_"};
 };
 
 TEST_F(LineListFile, MissingFileLeavesContentUnchanged)
@@ -120,7 +103,7 @@ TEST_F(LineListFile, MissingFileLeavesContentUnchanged)
 TEST_F(LineListFile, LoadReplacesContent)
 {
     const std::string path = PathOf("cards.csv");
-    WriteBytes(path, "x\ry");
+    WriteFileBytes(path, "x\ry");
     LineList list;
     list.Add("old");
     ASSERT_TRUE(list.LoadFromFile(path));
@@ -130,13 +113,13 @@ TEST_F(LineListFile, LoadReplacesContent)
 TEST_F(LineListFile, SaveWritesCrLfAfterEveryLine)
 {
     const std::string path = PathOf("out.txt");
-    WriteBytes(path, "previous content that is longer than the new one");
+    WriteFileBytes(path, "previous content that is longer than the new one");
     LineList list;
     list.Add("a");
     list.Add("");
     list.Add("\x83\x5C"); // ソ
     list.SaveToFile(path);
-    EXPECT_EQ(ReadBytes(path), "a\r\n\r\n\x83\x5C\r\n");
+    EXPECT_EQ(ReadFileBytes(path), "a\r\n\r\n\x83\x5C\r\n");
 
     LineList reloaded;
     ASSERT_TRUE(reloaded.LoadFromFile(path));
@@ -148,7 +131,7 @@ TEST_F(LineListFile, SaveOfEmptyListWritesEmptyFile)
     const std::string path = PathOf("empty.txt");
     LineList().SaveToFile(path);
     ASSERT_TRUE(std::filesystem::exists(path));
-    EXPECT_EQ(ReadBytes(path), "");
+    EXPECT_EQ(ReadFileBytes(path), "");
 }
 
 TEST_F(LineListFile, SaveIntoMissingFolderThrowsCannotCreate)

@@ -11,6 +11,7 @@
 #include <fileio/whole_file.h>
 
 #include <gtest/gtest.h>
+#include <support/test_support.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -27,12 +28,7 @@ namespace {
 const std::string kSampleDir = QUENDLE_SAMPLE_DIR;
 const char* const kSampleFiles[] = {kCardFileName, kExplanationFileName, kRevisionFileName};
 
-std::string Sjis(std::string_view utf8)
-{
-    auto sjis = FromUtf8(utf8);
-    EXPECT_TRUE(sjis.has_value()) << utf8;
-    return sjis.value_or(std::string());
-}
+using test::Sjis;
 
 std::string ReadSample(const std::string& name)
 {

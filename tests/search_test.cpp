@@ -4,6 +4,7 @@
 #include <carddata/search.h>
 
 #include <gtest/gtest.h>
+#include <support/test_support.h>
 
 #include <random>
 #include <string>
@@ -12,12 +13,7 @@
 namespace qnd {
 namespace {
 
-std::string Sjis(const char* utf8)
-{
-    auto converted = FromUtf8(utf8);
-    EXPECT_TRUE(converted) << utf8;
-    return converted.value_or("");
-}
+using test::Sjis;
 
 struct ContainsCase {
     const char* name;
@@ -101,7 +97,8 @@ TEST(SearchIndex, KanaKeywordsAndOrder)
 
 TEST(SearchIndex, RenewedWhenTheCardListChanges)
 {
-    const std::string dir = ::testing::TempDir();
+    const test::TempDir temp("qnd_search_");
+    const std::string dir = temp.Path().string() + "/";
     CardData data(dir);
     const std::string path = dir + "search_cards.csv";
     {

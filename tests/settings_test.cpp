@@ -3,42 +3,26 @@
 #include <settings/settings.h>
 
 #include <gtest/gtest.h>
+#include <support/test_support.h>
 
-#include <csignal>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
-
-#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using qnd::test::FileSizeLimit;
+
 const std::string kIniName = "qnd.ini";
 
 class SettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "qnd_settings_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        appDir_ = pattern + "/";
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string IniPath() const { return appDir_ + kIniName; }
     std::optional<std::string> IniBytes() const { return qnd::ReadWholeFile(IniPath()); }
 
-    void WriteIni(const std::string& bytes) const
-    {
-        std::ofstream out(IniPath(), std::ios::binary);
-        out << bytes;
-        ASSERT_TRUE(out.good());
-    }
+    void WriteIni(const std::string& bytes) const { qnd::test::WriteFileBytes(IniPath(), bytes); }
 
     qnd::Settings LoadFrom(const std::string& bytes) const
     {
@@ -57,33 +41,8 @@ protected:
         }
     }
 
-    fs::path dir_;
-    std::string appDir_;
-};
-
-// Makes writes past a file size fail with EFBIG while it lives: a full disk
-// that also stops root, who is not stopped by permission bits.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
+    const qnd::test::TempDir dir_{"qnd_settings_"};
+    std::string appDir_ = dir_.Path().string() + "/";
 };
 
 const qnd::Settings kDefaults{.Online = false,
@@ -296,7 +255,7 @@ TEST_F(SettingsTest, FailedFirstWriteLeavesTheFileAsItWas)
         ExpectSaveFails(kMixed);
     }
     EXPECT_EQ(IniBytes(), old);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.Path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(SettingsTest, KeysBeforeTheFailingOneStayWritten)
