@@ -1,0 +1,78 @@
+#pragma once
+// Drawing on an off-screen picture by the rules the windows are drawn by:
+// a rectangle includes its left and top edges and excludes its right and
+// bottom edges; a text position is the top-left corner of the text's
+// character cells; text is drawn on an opaque background in the brush
+// colour; font sizes are points at 96 pixels per inch. Colours are 0xBBGGRR.
+//
+// A Canvas draws into a QImage it does not own; every operation paints and
+// finishes at once, so the image may be resized or copied between calls.
+
+#include <carddata/fieldcodes.h> // Color
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QString>
+
+#include <string_view>
+
+namespace qnd {
+
+struct Rect {
+    int left = 0;
+    int top = 0;
+    int right = 0;  // excluded
+    int bottom = 0; // excluded
+};
+
+QColor ToQColor(Color color);
+Color FromQColor(const QColor& color);
+
+// Pixel height of a font size in points at 96 pixels per inch, rounded to
+// the nearest pixel: 8, 12 and 14 points give 11, 16 and 19.
+int PointsToPixels(int points);
+
+// A picture of the given size in 32-bit RGB, as BackBuffer and WorkBitmap are.
+QImage MakeBitmap(int width, int height);
+
+class Canvas {
+public:
+    // family is the face of every text, resolved once by the window
+    // (JapaneseUiFamily). Until SetFont the font is 8 points, regular, black.
+    Canvas(QImage& image, QString family);
+
+    void SetBrush(Color color) { brush_ = color; }
+    Color Brush() const { return brush_; }
+    // The face is the Japanese user-interface face; only size, style and
+    // colour change.
+    void SetFont(int points, bool bold, Color color);
+    const QFont& Font() const { return font_; }
+
+    // Fills the rectangle with the brush.
+    void FillRect(const Rect& rect);
+    // Outlines the rectangle with the 1-pixel black pen, its four corner
+    // pixels left out (the 2 x 2 corner ellipse), and fills its inside with
+    // the brush.
+    void RoundRect(const Rect& rect);
+    // Draws Shift-JIS text with its cells' top-left corner at (x, y), the
+    // cells filled with the brush first: the box x .. x + TextWidth - 1,
+    // y .. y + CellHeight - 1.
+    void TextOut(int x, int y, std::string_view sjis);
+    // The advance width of Shift-JIS text in the current font.
+    int TextWidth(std::string_view sjis) const;
+    // The height of a line of character cells: the font's pixel size.
+    int CellHeight() const;
+    // Copies a picture with its top-left corner at (x, y); every pixel
+    // replaces the one below.
+    void Draw(int x, int y, const QImage& picture);
+
+private:
+    QImage* image_;
+    QString family_;
+    Color brush_ = 0xFFFFFF;
+    QFont font_;
+    Color fontColor_ = 0x000000;
+};
+
+} // namespace qnd

@@ -1,0 +1,61 @@
+#include <platform/speed_button.h>
+
+#include <QPainter>
+
+namespace qnd {
+
+namespace {
+
+constexpr QRgb kTransparentKey = 0xFF00FF; // 0xRRGGBB; the same in 0xBBGGRR
+constexpr int kMarginLeft = 1;
+constexpr int kMarginTop = 1;
+constexpr int kMarginRight = 3;
+constexpr int kMarginBottom = 3;
+// How far a held-down face moves, to the right and down.
+constexpr QPoint kPressedShift(1, 1);
+
+// Done once when the face is set, so that painting is a plain blend.
+QImage WithKeyTransparent(const QImage& face)
+{
+    QImage argb = face.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(argb.scanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if ((line[x] & RGB_MASK) == kTransparentKey)
+                line[x] = 0;
+        }
+    }
+    return argb;
+}
+
+} // namespace
+
+SpeedButton::SpeedButton(QWidget* parent) : QAbstractButton(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void SpeedButton::SetFace(const QImage& face)
+{
+    face_ = WithKeyTransparent(face);
+    updateGeometry();
+    update();
+}
+
+QSize SpeedButton::sizeHint() const
+{
+    if (face_.isNull())
+        return {};
+    return {face_.width() - kMarginLeft - kMarginRight, face_.height() - kMarginTop - kMarginBottom};
+}
+
+void SpeedButton::paintEvent(QPaintEvent* /*event*/)
+{
+    if (face_.isNull())
+        return;
+    QPainter painter(this);
+    const QPoint origin(-kMarginLeft, -kMarginTop);
+    painter.drawImage(isDown() ? origin + kPressedShift : origin, face_);
+}
+
+} // namespace qnd

@@ -1,0 +1,34 @@
+#pragma once
+// A flat button that shows a face picture and never takes the keyboard focus.
+//
+// A face carries a margin of the transparent colour 0xFF00FF, one pixel at
+// the top and left and three at the right and bottom, so a 220 x 13 button
+// has a 224 x 17 face. The face is drawn one pixel up and left of the
+// button, which puts its visible part exactly on the button; while the
+// button is held down it is drawn one pixel lower and to the right.
+
+#include <QAbstractButton>
+#include <QImage>
+
+namespace qnd {
+
+class SpeedButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    explicit SpeedButton(QWidget* parent = nullptr);
+
+    // Takes a copy of the face with its 0xFF00FF pixels made transparent.
+    void SetFace(const QImage& face);
+    const QImage& Face() const { return face_; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage face_;
+};
+
+} // namespace qnd
