@@ -1,0 +1,247 @@
+#include <qnd_main/card_text_view.h>
+
+#include <carddata/commatext.h>
+#include <carddata/cp932.h>
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QPalette>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QWheelEvent>
+
+#include <array>
+#include <string>
+
+namespace qnd {
+namespace {
+
+// Kept local so the view needs no drawing layer.
+QColor BgrColor(Color color)
+{
+    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                  static_cast<int>((color >> 16) & 0xFF));
+}
+
+// Wheel rotation per notch.
+constexpr int kWheelNotch = 120;
+
+// Keys the view lets pass without moving the focus: a modifier pressed on its
+// own must not take the user away from the text.
+constexpr std::array kModifierKeys = {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt,
+                                      Qt::Key_AltGr, Qt::Key_Meta};
+
+bool IsModifierKey(int key)
+{
+    for (Qt::Key modifier : kModifierKeys)
+        if (key == modifier)
+            return true;
+    return false;
+}
+
+// Shift-JIS pieces of the card text.
+constexpr std::string_view kMarkPlus = "\x81\x7B";        // ＋
+constexpr std::string_view kMarkNote = "\x81\xA6";        // ※
+constexpr std::string_view kMarkDot = "\x81\x45";         // ・
+constexpr std::string_view kOpenParen = "\x81\x69";       // （
+constexpr std::string_view kIndent = "\x81\x40";          // 　 (full-width space)
+constexpr std::string_view kSeparatorLine =
+    "\x81\x7C\x81\x7C\x81\x7C\x81\x7C\x81\x7C"
+    "\x81\x7C\x81\x7C\x81\x7C\x81\x7C\x81\x7C";          // －－－－－－－－－－
+constexpr std::size_t kMarkLength = 2;
+// Explanation lines begin at this field of an explanation line.
+constexpr std::size_t kFirstExplanationField = 2;
+
+// Shows a marked ability line in its mark's colour; an unmarked one is not
+// shown and leaves the colour as it is.
+void AppendAbilityLine(CardTextView& view, std::string_view line)
+{
+    const std::string_view mark = line.substr(0, kMarkLength);
+    if (mark == kMarkPlus) {
+        view.SetInsertionColor(kCardTextPlusColor);
+        view.AppendLine(TextAfter(kMarkPlus, line));
+    } else if (mark == kMarkNote) {
+        view.SetInsertionColor(kCardTextNoteColor);
+        view.AppendLine(TextBefore(kOpenParen, line));
+    } else if (mark == kMarkDot) {
+        view.SetInsertionColor(kCardTextDotColor);
+        view.AppendLine(TextBefore(kOpenParen, line));
+    }
+}
+
+// The explanation is looked up by the whole ability line, mark included, and
+// keeps whatever colour the lines before it left.
+void AppendExplanationLines(CardTextView& view, std::string_view line, const CardData& data)
+{
+    const Fields explanation = SplitFields(data.FindExplanation(line));
+    std::string indented;
+    for (std::size_t j = kFirstExplanationField; j < explanation.size(); ++j) {
+        indented.assign(kIndent);
+        indented += explanation[j];
+        view.AppendLine(indented);
+    }
+}
+
+} // namespace
+
+CardTextView::CardTextView(const QString& family, QWidget* parent) : QTextEdit(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setReadOnly(true);
+    // Read-only alone lets the mouse select; the caret and keyboard
+    // selection need the keyboard flag as well.
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setAcceptRichText(false);
+    setUndoRedoEnabled(false);
+    viewport()->setCursor(Qt::ArrowCursor);
+
+    QFont font(family);
+    font.setPixelSize(kCardTextPixelHeight);
+    setFont(font);
+    QPalette colors = palette();
+    colors.setColor(QPalette::Base, BgrColor(kCardTextBackground));
+    colors.setColor(QPalette::Text, BgrColor(kCardTextFontColor));
+    setPalette(colors);
+
+    SetScrollBars(true);
+    UpdateLineStep();
+    insertionFormat_.setForeground(BgrColor(defaultColor_));
+}
+
+void CardTextView::Clear()
+{
+    document()->clear();
+    hasLines_ = false;
+    insertionFormat_ = QTextCharFormat();
+    insertionFormat_.setForeground(BgrColor(defaultColor_));
+}
+
+void CardTextView::SetDefaultTextColor(Color color)
+{
+    if (color != defaultColor_) {
+        // The caret and any text without a colour of its own are drawn in it.
+        QPalette colors = palette();
+        colors.setColor(QPalette::Text, BgrColor(color));
+        setPalette(colors);
+        defaultColor_ = color;
+    }
+    SetInsertionColor(color);
+}
+
+void CardTextView::SetInsertionColor(Color color)
+{
+    insertionFormat_.setForeground(BgrColor(color));
+}
+
+void CardTextView::AppendLine(std::string_view sjis)
+{
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    if (hasLines_)
+        cursor.insertBlock(QTextBlockFormat(), insertionFormat_);
+    else
+        cursor.setBlockCharFormat(insertionFormat_); // an empty line keeps its colour too
+    cursor.insertText(QString::fromStdString(ToUtf8(sjis)), insertionFormat_);
+    hasLines_ = true;
+
+    // Moving the caret makes QTextEdit bring it into view; appending must
+    // leave the scroll position where it was.
+    QScrollBar* bar = verticalScrollBar();
+    const int top = bar->value();
+    setTextCursor(cursor);
+    bar->setValue(top);
+}
+
+void CardTextView::ScrollLines(int delta)
+{
+    const auto action = delta < 0 ? QAbstractSlider::SliderSingleStepSub
+                                  : QAbstractSlider::SliderSingleStepAdd;
+    for (int i = delta < 0 ? -delta : delta; i > 0; --i)
+        verticalScrollBar()->triggerAction(action);
+}
+
+void CardTextView::SetScrollBars(bool shown)
+{
+    // A rich edit control hides its vertical bar while the text fits rather
+    // than showing it disabled, hence "as needed".
+    setVerticalScrollBarPolicy(shown ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void CardTextView::ApplySettings(const Settings& settings)
+{
+    SetScrollBars(!settings.noScrollBar);
+    SetWheelLineScroll(settings.noScrollBar);
+}
+
+void CardTextView::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Up) {
+        ScrollLines(-1);
+    } else if (key == Qt::Key_Down) {
+        ScrollLines(1);
+    } else if (!IsModifierKey(key) && keywordBox_) {
+        // The key itself stays with the view: only the keys typed after it
+        // reach the keyword box.
+        keywordBox_->setFocus(Qt::OtherFocusReason);
+        QTextEdit::keyPressEvent(event);
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void CardTextView::wheelEvent(QWheelEvent* event)
+{
+    HandleWheelNotches(event->angleDelta().y());
+    QTextEdit::wheelEvent(event);
+}
+
+void CardTextView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        UpdateLineStep();
+    QTextEdit::changeEvent(event);
+}
+
+void CardTextView::UpdateLineStep()
+{
+    verticalScrollBar()->setSingleStep(QFontMetrics(font()).lineSpacing());
+}
+
+// Rotation is counted across events, as fine-grained wheels and touchpads
+// send fractions of a notch; each full notch is one line when the wheel's
+// line scroll is on.
+void CardTextView::HandleWheelNotches(int angleDelta)
+{
+    wheelRemainder_ += angleDelta;
+    while (wheelRemainder_ >= kWheelNotch || wheelRemainder_ <= -kWheelNotch) {
+        const bool down = wheelRemainder_ < 0; // rotation towards the user
+        wheelRemainder_ += down ? kWheelNotch : -kWheelNotch;
+        if (wheelLineScroll_)
+            ScrollLines(down ? 1 : -1);
+    }
+}
+
+void FillCardText(CardTextView& view, const CardRecord& card, const CardData& data)
+{
+    view.Clear();
+    view.SetDefaultTextColor(kCardTextHeadColor);
+    view.AppendLine(card.Name());
+    view.AppendLine(card.Category());
+    view.AppendLine(card.Description());
+    view.AppendLine(kSeparatorLine);
+    for (std::size_t i = 0; i < card.AbilityCount(); ++i) {
+        const std::string_view line = card.Ability(i);
+        AppendAbilityLine(view, line);
+        AppendExplanationLines(view, line, data);
+    }
+}
+
+} // namespace qnd

@@ -1,0 +1,42 @@
+#pragma once
+// The picture of one row of the result list: number, rarity label, category
+// code and name of a card line. The grid copies it over its cell; the
+// picture may be wider than the cell, the rest is cut off.
+
+#include <carddata/fieldcodes.h> // Color
+#include <platform/canvas.h>
+#include <qnd_main/card_panel.h> // PixelPos
+
+#include <QImage>
+#include <QString>
+
+#include <string_view>
+
+namespace qnd {
+
+struct ResultRowLayout {
+    int defaultWidth = 216; // the whole grid control, scroll bar included
+    int height = 37;        // the grid's row height + 1
+    PixelPos numberAt{8, 5};
+    PixelPos rarityAt{46, 5};
+    PixelPos categoryAt{70, 5};
+    PixelPos nameAt{10, 15};
+    int smallFontPoints = 8;
+    int nameFontPoints = 12;
+    Color fill = 0xC4D4D6;
+    Color selectedFill = 0x8D989A;
+    Color text = 0x000000;
+};
+inline constexpr ResultRowLayout kResultRowLayout{};
+
+// The cell text of an empty result list.
+inline constexpr std::string_view kNoResultsRow = "none";
+
+// Draws the row for a card line into work, which it sizes width x 37. The
+// bottom pixel row is left as MakeBitmap gives it (white, 0xFFFFFF); the
+// grid's cell is one pixel shorter, so it never shows. The "none" row is a
+// plain row, selected or not.
+void DrawResultRow(QImage& work, const QString& family, std::string_view line, bool selected,
+                   int width = kResultRowLayout.defaultWidth);
+
+} // namespace qnd

@@ -1,0 +1,222 @@
+// The result list's row pictures: fills exactly, texts by the spans their
+// glyphs must stay in.
+
+#include <qnd_main/result_row.h>
+
+#include "support/test_support.h"
+
+#include <carddata/commatext.h>
+#include <carddata/cp932.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qnd {
+namespace {
+
+using test::Sjis;
+
+const QString kFamily = QStringLiteral("IPAPGothic");
+
+constexpr Color kFill = 0xC4D4D6;
+constexpr Color kSelectedFill = 0x8D989A;
+constexpr Color kBlack = 0x000000;
+constexpr int kLastPaintedRow = 35;
+
+Color PixelAt(const QImage& image, int x, int y)
+{
+    return FromQColor(image.pixelColor(x, y));
+}
+
+std::string Line(std::string_view no, std::string_view rarity, std::string_view grade, std::string_view name,
+                 std::string_view category)
+{
+    Fields fields(17);
+    fields[kFieldNo] = no;
+    fields[kFieldRarity] = rarity;
+    fields[kFieldGrade] = grade;
+    fields[kFieldName] = name;
+    fields[kFieldCategory] = category;
+    return JoinFields(fields);
+}
+
+int TextWidth(std::string_view text, int points, bool bold)
+{
+    QImage scratch = MakeBitmap(1, 1);
+    Canvas canvas(scratch, kFamily);
+    canvas.SetFont(points, bold, kBlack);
+    return canvas.TextWidth(text);
+}
+
+// Columns, within the rows top..bottom - 1, holding a pixel other than the
+// row's fill (any ink) or exactly the given colour.
+struct Ink {
+    std::set<int> any;
+    std::set<int> ofColor;
+};
+
+Ink InkIn(const QImage& row, int top, int bottom, Color fill, Color color)
+{
+    Ink ink;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = 0; x < row.width(); ++x) {
+            Color got = PixelAt(row, x, y);
+            if (got != fill)
+                ink.any.insert(x);
+            if (got == color)
+                ink.ofColor.insert(x);
+        }
+    }
+    return ink;
+}
+
+bool AnyIn(const std::set<int>& columns, int from, int to)
+{
+    auto first = columns.lower_bound(from);
+    return first != columns.end() && *first < to;
+}
+
+// The first text line, above where the name's glyphs can reach.
+constexpr int kFirstLineTop = 0;
+constexpr int kFirstLineBottom = 15;
+
+void ExpectPlainRows(const QImage& row, Color fill, int fromX, int toX, const std::string& what)
+{
+    int mismatches = 0;
+    for (int y = 0; y <= kLastPaintedRow; ++y) {
+        for (int x = fromX; x < toX; ++x) {
+            if (PixelAt(row, x, y) != fill && ++mismatches <= 3)
+                ADD_FAILURE() << what << ": pixel (" << x << ", " << y << ") not the row fill";
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << what;
+}
+
+void ExpectBottomRowUntouched(const QImage& row)
+{
+    QImage blank = MakeBitmap(row.width(), row.height());
+    for (int x = 0; x < row.width(); ++x)
+        ASSERT_EQ(PixelAt(row, x, 36), PixelAt(blank, x, 36)) << "bottom row at x " << x;
+}
+
+TEST(ResultRow, NoneRowIsPlainWhetherSelectedOrNot)
+{
+    for (bool selected : {false, true}) {
+        QImage work = MakeBitmap(3, 3);
+        DrawResultRow(work, kFamily, "none", selected);
+        ASSERT_EQ(work.size(), QSize(216, 37));
+        ExpectPlainRows(work, kFill, 0, 216, selected ? "selected none row" : "none row");
+        ExpectBottomRowUntouched(work);
+    }
+}
+
+TEST(ResultRow, FillFollowsSelection)
+{
+    std::string line = Line("5", "1", "2", "A", "");
+    for (bool selected : {false, true}) {
+        QImage work;
+        DrawResultRow(work, kFamily, line, selected, 230);
+        ASSERT_EQ(work.size(), QSize(230, 37));
+        Color fill = selected ? kSelectedFill : kFill;
+        // Beside and above the texts the row is its plain fill.
+        ExpectPlainRows(work, fill, 0, 8, "left margin");
+        ExpectPlainRows(work, fill, 200, 230, "right end");
+        for (int x = 0; x < 230; ++x)
+            ASSERT_EQ(PixelAt(work, x, 0), fill) << "top row at x " << x;
+        ExpectBottomRowUntouched(work);
+    }
+}
+
+TEST(ResultRow, FirstLineTextsInTheirPlaces)
+{
+    std::string number = "No.005";
+    std::string rarity = Sjis("Ｒ３");
+    std::string category = "SA";
+    std::string line = Line("5", "2", "3", "", Sjis("剣系アイテム"));
+    const int numberEnd = 8 + TextWidth(number, 8, false);
+    const int rarityEnd = 46 + TextWidth(rarity, 8, false);
+    const int categoryEnd = 70 + TextWidth(category, 8, false);
+    ASSERT_LT(rarityEnd, 70);
+
+    for (bool selected : {false, true}) {
+        QImage work;
+        DrawResultRow(work, kFamily, line, selected);
+        Color fill = selected ? kSelectedFill : kFill;
+        Ink black = InkIn(work, kFirstLineTop, kFirstLineBottom, fill, kBlack);
+        Ink rarityInk = InkIn(work, kFirstLineTop, kFirstLineBottom, fill, 0x006699);
+
+        for (int x : black.any) {
+            bool inSpan = (x >= 8 && x < numberEnd) || (x >= 46 && x < rarityEnd) || (x >= 70 && x < categoryEnd);
+            EXPECT_TRUE(inSpan) << "ink at x " << x;
+        }
+        EXPECT_TRUE(AnyIn(black.ofColor, 8, numberEnd));
+        EXPECT_TRUE(AnyIn(black.ofColor, 70, categoryEnd));
+        EXPECT_FALSE(AnyIn(black.ofColor, 46, rarityEnd)) << "the label is drawn in its rarity colour";
+        EXPECT_TRUE(AnyIn(rarityInk.ofColor, 46, rarityEnd));
+        EXPECT_EQ(rarityInk.ofColor.size(), static_cast<std::size_t>(std::count_if(
+            rarityInk.ofColor.begin(), rarityInk.ofColor.end(), [&](int x) { return x >= 46 && x < rarityEnd; })));
+    }
+}
+
+TEST(ResultRow, NumberPaddedToThreeDigits)
+{
+    struct NumberCase {
+        std::string no;
+        std::string shown;
+        std::string before; // the last glyph left in view lies between
+        std::string upTo;   // the ends of these two texts
+    };
+    const std::vector<NumberCase> cases{
+        {"5", "No.005", "No.00", "No.005"},
+        {"42", "No.042", "No.04", "No.042"},
+        {"0", "No.---", "No.--", "No.---"},
+        // Runs under the rarity label's cells from x 46 on.
+        {"1234", "No.1234", "No.12", "No.123"},
+    };
+    for (const NumberCase& c : cases) {
+        QImage work;
+        DrawResultRow(work, kFamily, Line(c.no, "", "", "", ""), false);
+        Ink ink = InkIn(work, kFirstLineTop, kFirstLineBottom, kFill, kBlack);
+        // The rarity label's cells start at 46 and cover what runs past it.
+        int end = std::min(8 + TextWidth(c.shown, 8, false), 46);
+        int glyphFrom = 8 + TextWidth(c.before, 8, false);
+        int glyphTo = std::min(8 + TextWidth(c.upTo, 8, false), 46);
+        ASSERT_LT(glyphFrom, glyphTo) << c.no;
+        EXPECT_TRUE(AnyIn(ink.any, glyphFrom, glyphTo)) << c.no << " shows no last glyph";
+        EXPECT_FALSE(AnyIn(ink.any, end, 46)) << c.no << " shows more than " << c.shown;
+        EXPECT_FALSE(AnyIn(ink.any, 0, 8)) << c.no;
+    }
+}
+
+TEST(ResultRow, CategoryWithoutCodeShowsNothingAfterTheLabel)
+{
+    QImage work;
+    DrawResultRow(work, kFamily, Line("5", "3", "", "", Sjis("なにもない")), false);
+    int labelEnd = 46 + TextWidth(Sjis("Ｓ"), 8, false);
+    Ink ink = InkIn(work, kFirstLineTop, kFirstLineBottom, kFill, kBlack);
+    EXPECT_FALSE(AnyIn(ink.any, labelEnd, 216));
+    EXPECT_TRUE(AnyIn(ink.any, 46, labelEnd));
+}
+
+TEST(ResultRow, NameInLargeBoldType)
+{
+    std::string name = Sjis("剣士クエンドル");
+    QImage work;
+    DrawResultRow(work, kFamily, Line("5", "3", "", name, ""), true);
+    int nameEnd = 10 + TextWidth(name, 12, true);
+    ASSERT_GT(nameEnd, 10 + TextWidth(name, 8, false)) << "12 points bold is wider than the small type";
+    // Below the first line's reach only the name has glyphs.
+    Ink ink = InkIn(work, 18, kLastPaintedRow + 1, kSelectedFill, kBlack);
+    ASSERT_FALSE(ink.ofColor.empty());
+    EXPECT_GE(*ink.any.begin(), 10);
+    EXPECT_LT(*ink.any.rbegin(), nameEnd);
+    // A name in the small type would end well before this.
+    EXPECT_TRUE(AnyIn(ink.any, 10 + TextWidth(name, 8, false) + 4, nameEnd));
+}
+
+} // namespace
+} // namespace qnd
