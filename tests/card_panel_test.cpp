@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <support/pixels.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -33,10 +35,7 @@ constexpr Color kRangeBaseFill = 0x7C8587;
 constexpr Color kLight = 0xD4E2E5;
 constexpr Color kGrey = 0x888888;
 
-Color PixelAt(const QImage& image, int x, int y)
-{
-    return FromQColor(image.pixelColor(x, y));
-}
+using test::PixelAt;
 
 // Whether an anti-aliased text pixel is at least half text colour: on the
 // line from the background colour to the text colour, nearer the text.

@@ -8,6 +8,7 @@
 
 #include <fileio/file_error.h>
 
+#include <support/pixels.h>
 #include <support/test_support.h>
 
 #include <QApplication>
@@ -35,10 +36,7 @@ using test::Sjis;
 constexpr Color kWhite = 0xFFFFFF;
 constexpr Color kBlack = 0x000000;
 
-Color PixelAt(const QImage& image, int x, int y)
-{
-    return FromQColor(image.pixelColor(x, y));
-}
+using test::PixelAt;
 
 QImage BlankImage(int width, int height, Color color = kWhite)
 {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <support/pixels.h>
+
 #include <algorithm>
 #include <set>
 #include <string>
@@ -27,10 +29,7 @@ constexpr Color kSelectedFill = 0x8D989A;
 constexpr Color kBlack = 0x000000;
 constexpr int kLastPaintedRow = 35;
 
-Color PixelAt(const QImage& image, int x, int y)
-{
-    return FromQColor(image.pixelColor(x, y));
-}
+using test::PixelAt;
 
 std::string Line(std::string_view no, std::string_view rarity, std::string_view grade, std::string_view name,
                  std::string_view category)
