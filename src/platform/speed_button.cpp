@@ -58,4 +58,12 @@ void SpeedButton::paintEvent(QPaintEvent* /*event*/)
     painter.drawImage(isDown() ? origin + kPressedShift : origin, face_);
 }
 
+SpeedButton* MakeSpeedButton(QWidget* parent, const ControlPlace& place, const QString& face)
+{
+    auto* button = new SpeedButton(parent);
+    button->SetFace(QImage(face));
+    Place(button, place);
+    return button;
+}
+
 } // namespace qnd

@@ -7,6 +7,8 @@
 // button, which puts its visible part exactly on the button; while the
 // button is held down it is drawn one pixel lower and to the right.
 
+#include <platform/control_place.h>
+
 #include <QAbstractButton>
 #include <QImage>
 
@@ -30,5 +32,8 @@ protected:
 private:
     QImage face_;
 };
+
+// A speed button at its place with the face of an artwork resource.
+SpeedButton* MakeSpeedButton(QWidget* parent, const ControlPlace& place, const QString& face);
 
 } // namespace qnd
