@@ -1,0 +1,221 @@
+#include <update/download_client.h>
+
+#include <gtest/gtest.h>
+#include <support/http_server.h>
+#include <support/test_support.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <net/if.h>
+#include <sys/socket.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using qnd::DownloadClient;
+using qnd::InterfaceAddress;
+using qnd::LineList;
+using qnd::test::HttpTestServer;
+using qnd::test::TempDir;
+
+constexpr auto kSilenceLimit = 300ms;
+constexpr std::size_t kMaxBody = 4096;
+constexpr qnd::DownloadLimits kTestLimits{500ms, kSilenceLimit, kMaxBody, 10};
+
+// The server's numbered bodies: byte i is i % 251.
+std::string Pattern(std::size_t count)
+{
+    std::string bytes(count, '\0');
+    for (std::size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<char>(i % 251);
+    return bytes;
+}
+
+std::string Repeat(const std::string& piece, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+class DownloadClientTest : public ::testing::Test {
+protected:
+    void Serve(const std::string& name, const std::string& bytes) const
+    {
+        qnd::test::WriteFileBytes(root_.File(name), bytes);
+    }
+
+    TempDir root_{"qnd_http_root_"};
+    HttpTestServer server_{root_.Path().string()};
+    DownloadClient client_{kTestLimits};
+};
+
+struct StreamCase {
+    const char* path;
+    bool received;
+    std::string body; // what is appended when received
+};
+
+TEST_F(DownloadClientTest, AppendsOnlyWholeSuccessfulBodies)
+{
+    const StreamCase cases[] = {
+        {"/bytes/1024", true, Pattern(1024)},
+        {"/bytes/1", true, Pattern(1)},
+        {"/bytes/4096", true, Pattern(kMaxBody)}, // exactly the cap
+        {"/chunked-bytes/3000", true, Pattern(3000)},
+        {"/status/203", true, "status 203"},
+        {"/redirect-to/bytes/16", true, Pattern(16)},
+        {"/redirect-chain/10", true, "end of chain"},
+        // Slower in all than the silence limit, but never silent for so long.
+        {"/trickle", true, Repeat("trickle\n", 10)},
+
+        {"/empty", false, ""},
+        {"/status/404", false, ""},
+        {"/status/500", false, ""},
+        {"/status/300", false, ""},
+        {"/no-such-file.csv", false, ""},
+        {"/short", false, ""},
+        {"/broken-chunked", false, ""},
+        {"/cut-chunked", false, ""},
+        {"/bytes/4097", false, ""},         // announced length over the cap
+        {"/chunked-bytes/4097", false, ""}, // over the cap while arriving
+        {"/redirect-chain/11", false, ""},
+        {"/redirect-loop", false, ""},
+    };
+    for (const StreamCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string stream = "kept";
+        EXPECT_EQ(client_.DownloadToStream(server_.Url(c.path), stream), c.received);
+        EXPECT_EQ(stream, c.received ? "kept" + c.body : "kept");
+    }
+}
+
+TEST_F(DownloadClientTest, ClosedPortIsNotReceived)
+{
+    std::string stream = "kept";
+    const std::string url = "http://127.0.0.1:" + std::to_string(qnd::test::ClosedPort()) + "/x";
+    EXPECT_FALSE(client_.DownloadToStream(url, stream));
+    EXPECT_EQ(stream, "kept");
+}
+
+TEST_F(DownloadClientTest, SilentServerIsAbandoned)
+{
+    std::string stream;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(client_.DownloadToStream(server_.Url("/stall"), stream));
+    // The server stays silent for 30 s; only a working silence limit ends
+    // the call this early.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10 * kSilenceLimit);
+    EXPECT_EQ(stream, "");
+}
+
+TEST_F(DownloadClientTest, RedirectToAnotherSchemeIsNotFollowed)
+{
+    std::string stream;
+    EXPECT_FALSE(client_.DownloadToStream(server_.Url("/redirect-ftp"), stream));
+    // The ftp target is the server's trap port, which logs any connection.
+    EXPECT_EQ(server_.Requests(), std::vector<std::string>{"/redirect-ftp"});
+}
+
+TEST_F(DownloadClientTest, SendsNoAgentNameAndNoCacheDirectives)
+{
+    std::string echoed;
+    ASSERT_TRUE(client_.DownloadToStream(server_.Url("/headers"), echoed));
+    std::transform(echoed.begin(), echoed.end(), echoed.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    EXPECT_NE(echoed.find("host: 127.0.0.1:"), std::string::npos) << echoed;
+    for (const char* header : {"user-agent:", "cache-control:", "pragma:"})
+        EXPECT_EQ(echoed.find(header), std::string::npos) << header << "\n" << echoed;
+}
+
+TEST_F(DownloadClientTest, EveryKindOfLineEndGivesTheSameLines)
+{
+    const std::pair<const char*, std::string> files[] = {
+        {"crlf.csv", "a\r\n\r\n#b\r\n"},
+        {"lf.csv", "a\n\n#b\n"},
+        {"cr.csv", "a\r\r#b\r"},
+        {"no-final-end.csv", "a\r\n\r\n#b"},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        Serve(name, bytes);
+        LineList lines;
+        lines.Add("old");
+        ASSERT_TRUE(client_.DownloadLines(server_.Url("/") + name, lines));
+        // Blank and comment lines stay: the update stores what it receives.
+        EXPECT_EQ(lines.Lines(), (std::vector<std::string>{"a", "", "#b"}));
+    }
+}
+
+TEST_F(DownloadClientTest, BodyBeginningWithNulGivesAnEmptyList)
+{
+    Serve("nul.csv", std::string("\0a\r\nb\r\n", 7));
+    LineList lines;
+    lines.Add("old");
+    EXPECT_TRUE(client_.DownloadLines(server_.Url("/nul.csv"), lines));
+    EXPECT_TRUE(lines.Empty());
+}
+
+TEST_F(DownloadClientTest, FailedFetchKeepsTheEarlierLines)
+{
+    const std::string urls[] = {
+        server_.Url("/no-such-file.csv"),
+        server_.Url("/empty"),
+        server_.Url("/short"),
+        "http://127.0.0.1:" + std::to_string(qnd::test::ClosedPort()) + "/x",
+    };
+    for (const std::string& url : urls) {
+        SCOPED_TRACE(url);
+        LineList lines;
+        lines.Add("one");
+        lines.Add("two");
+        EXPECT_FALSE(client_.DownloadLines(url, lines));
+        EXPECT_EQ(lines.Lines(), (std::vector<std::string>{"one", "two"}));
+    }
+}
+
+struct OnlineCase {
+    const char* what;
+    std::vector<InterfaceAddress> addresses;
+    bool online;
+};
+
+TEST(OnlineRuleTest, NeedsAnActiveNonLoopbackInterfaceWithAnAddress)
+{
+    constexpr unsigned kActive = IFF_UP | IFF_RUNNING;
+    const OnlineCase cases[] = {
+        {"no interfaces", {}, false},
+        {"IPv4", {{kActive, AF_INET}}, true},
+        {"IPv6", {{kActive, AF_INET6}}, true},
+        {"loopback only", {{kActive | IFF_LOOPBACK, AF_INET}, {kActive | IFF_LOOPBACK, AF_INET6}}, false},
+        {"up, not running", {{IFF_UP, AF_INET}}, false},
+        {"running, not up", {{IFF_RUNNING, AF_INET}}, false},
+        {"link-level entry only", {{kActive, AF_PACKET}}, false},
+        {"no address", {{kActive, AF_UNSPEC}}, false},
+        {"one good among others",
+         {{kActive | IFF_LOOPBACK, AF_INET}, {IFF_UP, AF_INET}, {kActive, AF_PACKET}, {kActive, AF_INET6}},
+         true},
+    };
+    for (const OnlineCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(qnd::HasOnlineInterface(c.addresses), c.online);
+    }
+}
+
+TEST(OnlineRuleTest, ReadsTheSystemsInterfaces)
+{
+    // The tests' own server listens on 127.0.0.1, so every machine that runs
+    // them has an active loopback interface with an IPv4 address.
+    const std::vector<InterfaceAddress> addresses = qnd::ReadInterfaceAddresses();
+    const bool loopbackSeen = std::any_of(addresses.begin(), addresses.end(), [](const auto& a) {
+        return (a.flags & (IFF_LOOPBACK | IFF_UP)) == (IFF_LOOPBACK | IFF_UP) && a.family == AF_INET;
+    });
+    EXPECT_TRUE(loopbackSeen);
+}
+
+} // namespace

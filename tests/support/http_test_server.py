@@ -1,0 +1,227 @@
+#!/usr/bin/env python3
+"""HTTP server for the download and update tests, on 127.0.0.1 only.
+
+Serves the files of a folder (a missing file is a 404) and a set of special
+paths that misbehave in the ways a real server or network can. Prints its
+port on the first line of stdout once it accepts connections. Every request
+path is appended to a log file before the response is sent, so that a test
+can read the log as soon as its request has returned.
+
+A second socket, the trap, accepts connections and closes them at once; a
+connection to it is logged as "TRAP". Redirects to other schemes point at it,
+so a client that follows one shows up in the log.
+"""
+
+import argparse
+import http.server
+import os
+import socket
+import threading
+import time
+
+STALL_SECONDS = 30          # far past any test's silence limit
+TRICKLE_PIECES = 10
+TRICKLE_GAP_SECONDS = 0.05  # well inside the tests' silence limit
+CHUNK = 1024
+
+
+def pattern(count):
+    """A body whose every byte tells its position, so a lost or repeated
+    chunk shows up in the comparison."""
+    return bytes(i % 251 for i in range(count))
+
+
+class Log:
+    def __init__(self, path):
+        self._path = path
+        self._lock = threading.Lock()
+
+    def add(self, line):
+        with self._lock, open(self._path, "a", encoding="utf-8") as out:
+            out.write(line + "\n")
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    # HTTP/1.1 for chunked bodies; every response still closes the connection.
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass  # requests go to the log file, not to the test's output
+
+    def do_GET(self):
+        self.server.log.add(self.path)
+        self.close_connection = True
+        for prefix, action in self.ROUTES:
+            if self.path == prefix or (prefix.endswith("/") and self.path.startswith(prefix)):
+                try:
+                    action(self, self.path[len(prefix):])
+                except (BrokenPipeError, ConnectionResetError):
+                    pass  # the client gave up, as the test wanted
+                return
+        self.send_file()
+
+    # --- responses -------------------------------------------------------
+
+    def send_body(self, body, status=200, headers=()):
+        self.send_response(status)
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Connection", "close")
+        for name, value in headers:
+            self.send_header(name, value)
+        self.end_headers()
+        self.wfile.write(body)
+
+    def send_file(self):
+        relative = self.path.split("?", 1)[0].lstrip("/")
+        root = os.path.realpath(self.server.root)
+        path = os.path.realpath(os.path.join(root, relative))
+        if not path.startswith(root + os.sep) or not os.path.isfile(path):
+            self.send_body(b"not found", status=404)
+            return
+        with open(path, "rb") as source:
+            self.send_body(source.read())
+
+    def start_chunked(self):
+        self.send_response(200)
+        self.send_header("Transfer-Encoding", "chunked")
+        self.send_header("Connection", "close")
+        self.end_headers()
+
+    def write_chunk(self, data):
+        self.wfile.write(b"%x\r\n%s\r\n" % (len(data), data))
+
+    def redirect(self, location):
+        self.send_body(b"moved", status=302, headers=[("Location", location)])
+
+    # --- special paths ---------------------------------------------------
+
+    def status(self, code):
+        self.send_body(b"status " + code.encode(), status=int(code))
+
+    def empty(self, _):
+        self.send_body(b"")
+
+    def fixed_bytes(self, count):
+        self.send_body(pattern(int(count)))
+
+    def chunked_bytes(self, count):
+        body = pattern(int(count))
+        self.start_chunked()
+        for start in range(0, len(body), CHUNK):
+            self.write_chunk(body[start:start + CHUNK])
+        self.wfile.write(b"0\r\n\r\n")
+
+    def short(self, _):
+        # Announces more than it sends, then closes.
+        self.send_response(200)
+        self.send_header("Content-Length", "100")
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.write(b"only ten b")
+
+    def broken_chunked(self, _):
+        # A chunk size line that is not hexadecimal.
+        self.start_chunked()
+        self.write_chunk(b"hello")
+        self.wfile.write(b"zz\r\nworld\r\n0\r\n\r\n")
+
+    def cut_chunked(self, _):
+        # Closes in the middle of a chunk, without the final empty chunk.
+        self.start_chunked()
+        self.write_chunk(b"hello")
+        self.wfile.write(b"10\r\nonly part")
+
+    def redirect_to(self, target):
+        self.redirect("/" + target)
+
+    def redirect_chain(self, hops):
+        remaining = int(hops)
+        if remaining == 0:
+            self.send_body(b"end of chain")
+        else:
+            self.redirect("/redirect-chain/%d" % (remaining - 1))
+
+    def redirect_loop(self, _):
+        self.redirect("/redirect-loop")
+
+    def redirect_ftp(self, _):
+        self.redirect("ftp://127.0.0.1:%d/qnd/newest.dat" % self.server.trap_port)
+
+    def stall(self, _):
+        self.send_response(200)
+        self.send_header("Content-Length", "100")
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.write(b"first")
+        self.wfile.flush()
+        time.sleep(STALL_SECONDS)
+
+    def trickle(self, _):
+        # Takes longer in all than a silence limit, but is never silent for
+        # that long.
+        piece = b"trickle\n"
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(piece) * TRICKLE_PIECES))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        for _ in range(TRICKLE_PIECES):
+            self.wfile.write(piece)
+            self.wfile.flush()
+            time.sleep(TRICKLE_GAP_SECONDS)
+
+    def headers_echo(self, _):
+        self.send_body(bytes(self.headers))
+
+    ROUTES = [
+        ("/status/", status),
+        ("/empty", empty),
+        ("/bytes/", fixed_bytes),
+        ("/chunked-bytes/", chunked_bytes),
+        ("/short", short),
+        ("/broken-chunked", broken_chunked),
+        ("/cut-chunked", cut_chunked),
+        ("/redirect-to/", redirect_to),
+        ("/redirect-chain/", redirect_chain),
+        ("/redirect-loop", redirect_loop),
+        ("/redirect-ftp", redirect_ftp),
+        ("/stall", stall),
+        ("/trickle", trickle),
+        ("/headers", headers_echo),
+    ]
+
+
+class Server(http.server.ThreadingHTTPServer):
+    # A stalled handler must not hold the process when it is told to stop.
+    daemon_threads = True
+    allow_reuse_address = False
+
+
+def run_trap(sock, log):
+    while True:
+        connection, _ = sock.accept()
+        log.add("TRAP")
+        connection.close()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", required=True, help="folder of the served files")
+    parser.add_argument("--log", required=True, help="file the request paths are appended to")
+    args = parser.parse_args()
+
+    log = Log(args.log)
+    trap = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    trap.bind(("127.0.0.1", 0))
+    trap.listen()
+    threading.Thread(target=run_trap, args=(trap, log), daemon=True).start()
+
+    server = Server(("127.0.0.1", 0), Handler)
+    server.root = args.root
+    server.log = log
+    server.trap_port = trap.getsockname()[1]
+    print(server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
