@@ -1,10 +1,11 @@
-// Draws every picture of Quendle's main window and writes them as PNG files:
+// Draws every picture of Quendle's three windows (the main window, the
+// settings dialog and the message dialog) and writes them as PNG files:
 //
 //   qnd_artgen DIR           write the pictures into DIR
 //   qnd_artgen --check DIR   draw them into a temporary folder and compare
 //                            them byte for byte with those in DIR
 //
-// The pictures are flat, ten colours in all, no anti-aliasing and no system
+// The pictures are flat, sixteen colours in all, no anti-aliasing and no system
 // fonts (every word comes from pixel_font.h), so the same program always
 // gives the same bytes. The windows draw over these pictures at fixed
 // places; after drawing, the program checks those places and exits non-zero
@@ -49,6 +50,12 @@ constexpr Color kSlot = 0xB8C6C9;      // bar slots; the number labels
 constexpr Color kBoxEdge = 0x373A3B;   // the seven small boxes
 constexpr Color kInk = 0x464C4D;       // small words on the light body
 constexpr Color kRangeA = 0x91A3D4;    // the letter of the whole-range picture
+constexpr Color kGrey = 0x778082;      // the dialogs' frame and title band
+constexpr Color kGreyLight = 0x92999B; // the dialog frame's top and left line
+constexpr Color kTitleEdge = 0x6E7678; // around the message dialog's title letters
+constexpr Color kHighlight = 0xDDE8EA; // the dialogs' body, along its top and left
+constexpr Color kBevel = 0xD0DDDE;     // the dialog buttons' inner top and left edge
+constexpr Color kCancelInk = 0x738CD0; // the word CANCEL
 constexpr Color kTransparent = 0xFF00FF;
 
 constexpr int kMaxColors = 16;
@@ -189,6 +196,34 @@ constexpr int kConfigFaceWidth = 224;
 constexpr int kConfigFaceHeight = 17;
 constexpr int kTitleFaceWidth = 19;
 constexpr int kTitleFaceHeight = 18;
+// OK and CANCEL, one pair of faces for both dialogs.
+constexpr int kDialogFaceWidth = 94;
+constexpr int kDialogFaceHeight = 17;
+constexpr Box kOkWordBox = {41, 5, 50, 9};
+constexpr Box kCancelWordBox = {29, 5, 62, 9};
+
+// --- The dialogs --------------------------------------------------------------
+
+// Both dialogs share one frame: black outside; a grey frame, lit along its
+// top and left; the title band in rows 1 to 19; a black line at row 20 that
+// is the top of the body's black frame; the body in the window colour, lit
+// along its top and left. The window's drag strip is rows 0 to 20.
+constexpr int kDialogTitleBottomLine = 20;
+constexpr int kDialogBodyInset = 3; // from the window's edge to the body
+
+struct DialogLayout {
+    const char* file;
+    int width;
+    int height;
+    const char* title;
+    Box titleBox; // the title's letters, and its outline if it has one
+};
+
+constexpr DialogLayout kMessageDialog = {"dlgbase.png", 330, 120, "ONLINE UPDATE",
+                                         {129, 8, 200, 14}};
+constexpr DialogLayout kSettingsDialog = {"subbase.png", 460, 200, "CONFIG", {9, 7, 66, 17}};
+// The settings dialog's two buttons lie on outlined boxes of the face colour.
+constexpr Box kSettingsButtonBoxes[] = {{254, 169, 343, 181}, {349, 169, 438, 181}};
 
 // --- Pixel text --------------------------------------------------------------
 
@@ -208,6 +243,12 @@ constexpr TextStyle kLabelText = {2, {2, 2, 2, 2, 2}, 2, 6};
 // Nine rows for the title strip: every row doubled but the middle one, so
 // that the letters fill the nine rows and E's middle bar stays thin.
 constexpr TextStyle kTitleText = {2, {2, 2, 1, 2, 2}, 4, 8};
+// The message dialog's title: the small letters with one pixel between them,
+// which the outline fills, and a word gap wide enough to read as one.
+constexpr TextStyle kOutlinedTitleText = {1, {1, 1, 1, 1, 1}, 1, 7};
+// The settings dialog's title: eleven rows (the bars stay two and one
+// pixels thick), and one pixel between letters so that CONFIG fits its place.
+constexpr TextStyle kSettingsTitleText = {2, {2, 3, 1, 3, 2}, 1, 8};
 
 int TextHeight(const TextStyle& style) {
     int height = 0;
@@ -486,25 +527,34 @@ bool InLetterA(int x, int y) {
     return distance >= reach - kLeg || (y >= kBarTop && y <= kBarBottom);
 }
 
-// The letter in its fill colour with a one-pixel black outline around it.
-void DrawLetterA(Artist& artist) {
-    for (int y = 0; y < kRangeAllSize; ++y) {
-        for (int x = 0; x < kRangeAllSize; ++x) {
-            if (InLetterA(x, y)) {
-                artist.Dot(x, y, kRangeA);
+// Paints the pixels of the area that lie in the shape (inShape(x, y)) in
+// fill, and those that touch the shape, diagonals included, in edge: a
+// one-pixel outline all round.
+template <typename InShape>
+void DrawOutlinedShape(Artist& artist, const Box& area, InShape inShape, Color fill, Color edge) {
+    for (int y = area.top; y <= area.bottom; ++y) {
+        for (int x = area.left; x <= area.right; ++x) {
+            if (inShape(x, y)) {
+                artist.Dot(x, y, fill);
                 continue;
             }
             bool touches = false;
             for (int dy = -1; dy <= 1; ++dy) {
                 for (int dx = -1; dx <= 1; ++dx) {
-                    touches = touches || InLetterA(x + dx, y + dy);
+                    touches = touches || inShape(x + dx, y + dy);
                 }
             }
             if (touches) {
-                artist.Dot(x, y, kBlack);
+                artist.Dot(x, y, edge);
             }
         }
     }
+}
+
+// The letter in its fill colour with a one-pixel black outline around it.
+void DrawLetterA(Artist& artist) {
+    DrawOutlinedShape(artist, {0, 0, kRangeAllSize - 1, kRangeAllSize - 1}, InLetterA, kRangeA,
+                      kBlack);
 }
 
 // All nine cells of the lower block lit, black-grey-black lines between
@@ -519,6 +569,95 @@ QImage DrawRangeAll() {
             }
         }
         DrawLetterA(artist);
+    });
+}
+
+// --- The dialogs' pictures ---------------------------------------------------
+
+// Text at (x, y) whose letters carry a one-pixel outline; returns the box of
+// letters and outline together, one pixel larger all round than the letters.
+Box OutlinedText(Artist& artist, int x, int y, std::string_view text, const TextStyle& style,
+                 Color color, Color edge) {
+    const Box letters = {x, y, x + TextWidth(text, style) - 1, y + TextHeight(style) - 1};
+    const QImage mask =
+        Paint(NewPicture(letters.Width(), letters.Height(), kTransparent),
+              [&](Artist& maskArtist) { maskArtist.Text(0, 0, text, style, color); });
+    const auto inLetters = [&](int px, int py) {
+        return letters.Contains({px, py, px, py}) && PixelColor(mask, px - x, py - y) == color;
+    };
+    const Box withEdge = {x - 1, y - 1, letters.right + 1, letters.bottom + 1};
+    DrawOutlinedShape(artist, withEdge, inLetters, color, edge);
+    return withEdge;
+}
+
+// The frame both dialogs share (see kDialogTitleBottomLine).
+void DrawDialogFrame(Artist& artist, int width, int height) {
+    const Box window = {0, 0, width - 1, height - 1};
+    const Box frame = Inside(window);
+    artist.Outline(window, kBlack);
+    artist.Fill(frame, kGrey);
+    // The light lines stop short of the far corners, which belong to the
+    // unlit bottom row and right column.
+    artist.Fill({frame.left, frame.top, frame.right - 1, frame.top}, kGreyLight);
+    artist.Fill({frame.left, frame.top, frame.left, frame.bottom - 1}, kGreyLight);
+    const Box bodyFrame = {kDialogBodyInset - 1, kDialogTitleBottomLine, width - kDialogBodyInset,
+                           height - kDialogBodyInset};
+    artist.Framed(bodyFrame, kBody);
+    const Box body = Inside(bodyFrame);
+    artist.Fill({body.left, body.top, body.right, body.top}, kHighlight);
+    artist.Fill({body.left, body.top, body.left, body.bottom}, kHighlight);
+}
+
+// The title is centred in its place, the outline included. Nothing lies
+// under the buttons: with Cancel hidden, its place shows the bare body.
+QImage DrawMessageBackground(std::vector<TextPlace>& places) {
+    const DialogLayout& layout = kMessageDialog;
+    return Paint(NewPicture(layout.width, layout.height, kGrey), [&](Artist& artist) {
+        DrawDialogFrame(artist, layout.width, layout.height);
+        const Box& place = layout.titleBox;
+        const TextStyle& style = kOutlinedTitleText;
+        const int x = place.left + 1 + (place.Width() - 2 - TextWidth(layout.title, style)) / 2;
+        const int y = place.top + 1 + (place.Height() - 2 - TextHeight(style)) / 2;
+        const Box ink = OutlinedText(artist, x, y, layout.title, style, kSlot, kTitleEdge);
+        places.push_back({"message dialog title", ink, place});
+    });
+}
+
+QImage DrawSettingsBackground(std::vector<TextPlace>& places) {
+    const DialogLayout& layout = kSettingsDialog;
+    return Paint(NewPicture(layout.width, layout.height, kGrey), [&](Artist& artist) {
+        DrawDialogFrame(artist, layout.width, layout.height);
+        const Box& place = layout.titleBox;
+        const Box ink =
+            artist.Text(place.left, place.top, layout.title, kSettingsTitleText, kSlot);
+        places.push_back({"settings dialog title", ink, place});
+        for (const Box& box : kSettingsButtonBoxes) {
+            artist.Framed(box, kPanel);
+        }
+    });
+}
+
+// A dialog button: black outline whose corner pixels take the colour of the
+// body the buttons lie on, a light bevel along the inner top and left, and
+// the word centred on the face.
+QImage DrawDialogFace(const char* word, Color ink, const Box& wordBox,
+                      std::vector<TextPlace>& places) {
+    const QImage blank = NewPicture(kDialogFaceWidth, kDialogFaceHeight, kTransparent);
+    return Paint(blank, [&](Artist& artist) {
+        const Box visible = Visible(kDialogFaceWidth, kDialogFaceHeight);
+        artist.RoundOutline(visible, kBlack);
+        const Box& v = visible;
+        for (const auto& [x, y] : {std::pair{v.left, v.top}, {v.right, v.top}, {v.left, v.bottom},
+                                   {v.right, v.bottom}}) {
+            artist.Dot(x, y, kBody);
+        }
+        const Box inside = Inside(visible);
+        artist.Fill(inside, kPanel);
+        artist.Fill({inside.left, inside.top, inside.right, inside.top}, kBevel);
+        artist.Fill({inside.left, inside.top, inside.left, inside.bottom}, kBevel);
+        const int x = visible.left + (visible.Width() - TextWidth(word, kSmallText)) / 2;
+        const int y = visible.top + (visible.Height() - TextHeight(kSmallText)) / 2;
+        places.push_back({word, artist.Text(x, y, word, kSmallText, ink), wordBox});
     });
 }
 
@@ -557,6 +696,10 @@ Pictures DrawAll() {
         {"btn_quit.png", quitFace},
         {"rangebase.png", rangeBase},
         {"rangeall.png", DrawRangeAll()},
+        {kMessageDialog.file, DrawMessageBackground(pictures.texts)},
+        {kSettingsDialog.file, DrawSettingsBackground(pictures.texts)},
+        {"btn_ok.png", DrawDialogFace("OK", kBlack, kOkWordBox, pictures.texts)},
+        {"btn_cancel.png", DrawDialogFace("CANCEL", kCancelInk, kCancelWordBox, pictures.texts)},
     };
     return pictures;
 }
@@ -590,6 +733,41 @@ constexpr Color kPanel = 0xC4D4D6;
 constexpr Color kBoxEdge = 0x373A3B;
 constexpr Color kRangeLetter = 0x91A3D4;
 constexpr Color kTransparent = 0xFF00FF;
+
+// The dialogs: the title strip is the drag strip, rows 0 to 20.
+constexpr int kDragStripBottom = 20;
+constexpr Color kDialogBand = 0x778082;
+constexpr Color kDialogBandTop = 0x92999B;
+constexpr Color kDialogBodyTop = 0xDDE8EA;
+constexpr Color kTitleLetter = 0xB8C6C9;
+constexpr Color kTitleOutline = 0x6E7678;
+// The message dialog, 330 x 120: the label and both buttons lie on the bare
+// body, so a hidden Cancel leaves no trace.
+constexpr int kMessageWidth = 330;
+constexpr int kMessageHeight = 120;
+constexpr Box kMessageTitle = {129, 8, 200, 14};
+constexpr Box kMessageTitleLetters = {130, 9, 199, 13};
+constexpr Box kMessageBody = {3, 21, 326, 116};
+constexpr Box kMessageLabel = {16, 46, 312, 86};
+constexpr Box kMessageOk = {120, 92, 209, 104};
+constexpr Box kMessageCancel = {224, 92, 313, 104};
+// The settings dialog, 460 x 200: the check boxes are drawn over the body.
+constexpr int kSettingsWidth = 460;
+constexpr int kSettingsHeight = 200;
+constexpr Box kSettingsTitle = {9, 7, 66, 17};
+constexpr Box kSettingsBody = {3, 21, 456, 196};
+constexpr Box kCheckBoxes = {24, 48, 368, 136}; // all four, with their captions
+constexpr Box kSettingsOk = {254, 169, 343, 181};
+constexpr Box kSettingsCancel = {349, 169, 438, 181};
+// The faces of OK and CANCEL, shared by both dialogs.
+constexpr int kDialogFaceWidth = 94;
+constexpr int kDialogFaceHeight = 17;
+constexpr Box kOkLetters = {41, 5, 50, 9};
+constexpr Box kCancelLetters = {29, 5, 62, 9};
+constexpr Color kFaceCorner = 0xD4E2E5;
+constexpr Color kFaceBevel = 0xD0DDDE;
+constexpr Color kFace = 0xC4D4D6;
+constexpr Color kCancelInk = 0x738CD0;
 } // namespace window
 
 class Checker {
@@ -617,6 +795,40 @@ public:
         All(image, {box.left, box.bottom, box.right, box.bottom}, color, what + ", bottom");
         All(image, {box.left, box.top, box.left, box.bottom}, color, what + ", left");
         All(image, {box.right, box.top, box.right, box.bottom}, color, what + ", right");
+    }
+
+    // Every pixel of the area outside except has the colour.
+    void AllBut(const QImage& image, const Box& area, const Box& except, Color color,
+                const std::string& what) {
+        for (int y = area.top; y <= area.bottom; ++y) {
+            for (int x = area.left; x <= area.right; ++x) {
+                if (!except.Contains({x, y, x, y}) && PixelColor(image, x, y) != color) {
+                    const std::string at = std::to_string(x) + ", " + std::to_string(y);
+                    Expect(false, what + " at (" + at + ")");
+                    return;
+                }
+            }
+        }
+    }
+
+    // The colour occurs in the area, and only within box.
+    void InkWithin(const QImage& image, const Box& area, const Box& box, Color color,
+                   const std::string& what) {
+        bool seen = false;
+        for (int y = area.top; y <= area.bottom; ++y) {
+            for (int x = area.left; x <= area.right; ++x) {
+                if (PixelColor(image, x, y) != color) {
+                    continue;
+                }
+                seen = true;
+                if (!box.Contains({x, y, x, y})) {
+                    const std::string at = std::to_string(x) + ", " + std::to_string(y);
+                    Expect(false, what + " outside its place at (" + at + ")");
+                    return;
+                }
+            }
+        }
+        Expect(seen, what + " is missing");
     }
 
     void Size(const QImage& image, int width, int height, const std::string& what) {
@@ -723,8 +935,8 @@ void CheckRangeAll(Checker& check, const QImage& image) {
     check.Expect(image.mirrored(true, false) == image, "letter A is not symmetric");
 }
 
-void CheckFace(Checker& check, const QImage& face, int width, int height, const Box& button,
-               const std::string& what) {
+void CheckFaceMargins(Checker& check, const QImage& face, int width, int height,
+                      const Box& button, const std::string& what) {
     check.Size(face, width, height, what);
     const Box visible = Visible(width, height);
     check.Expect(visible.Width() == button.Width() && visible.Height() == button.Height(),
@@ -735,6 +947,12 @@ void CheckFace(Checker& check, const QImage& face, int width, int height, const 
               what + " right margin");
     check.All(face, {0, visible.bottom + 1, width - 1, height - 1}, window::kTransparent,
               what + " bottom margin");
+}
+
+void CheckFace(Checker& check, const QImage& face, int width, int height, const Box& button,
+               const std::string& what) {
+    CheckFaceMargins(check, face, width, height, button, what);
+    const Box visible = Visible(width, height);
     check.OutlineIs(face, visible, kBlack, what + " outline");
     for (int y = visible.top; y <= visible.bottom; ++y) {
         for (int x = visible.left; x <= visible.right; ++x) {
@@ -754,6 +972,98 @@ void CheckFaceCopy(Checker& check, const QImage& background, const QImage& face,
     check.Expect(shown == under, what + " face is not drawn under its button");
 }
 
+// What both dialogs' backgrounds share: the frame, the title band and the
+// black frame of the body, whose top is the drag strip's bottom row.
+void CheckDialogFrame(Checker& check, const QImage& image, int width, int height,
+                      const std::string& what) {
+    check.Size(image, width, height, what);
+    if (image.width() != width || image.height() != height) {
+        return;
+    }
+    const int right = width - 1;
+    const int bottom = height - 1;
+    const int strip = window::kDragStripBottom;
+    check.OutlineIs(image, {0, 0, right, bottom}, kBlack, what + " outer frame");
+    check.All(image, {1, 1, right - 2, 1}, window::kDialogBandTop, what + " band's top row");
+    check.All(image, {2, 2, 8, strip - 1}, window::kDialogBand, what + " band, left");
+    check.All(image, {right - 10, 2, right - 1, strip - 1}, window::kDialogBand,
+              what + " band, right");
+    check.All(image, {2, strip, right - 2, strip}, kBlack, what + " line under the title strip");
+    check.All(image, {2, strip, 2, bottom - 2}, kBlack, what + " body's left line");
+    check.All(image, {right - 2, strip, right - 2, bottom - 2}, kBlack,
+              what + " body's right line");
+    check.All(image, {2, bottom - 2, right - 2, bottom - 2}, kBlack, what + " body's bottom line");
+    check.All(image, {1, bottom - 1, right - 1, bottom - 1}, window::kDialogBand,
+              what + " grey bottom row");
+    check.All(image, {3, strip + 1, right - 3, strip + 1}, window::kDialogBodyTop,
+              what + " body's first row");
+}
+
+void CheckMessageBackground(Checker& check, const QImage& image) {
+    const std::string what = "message dialog";
+    CheckDialogFrame(check, image, window::kMessageWidth, window::kMessageHeight, what);
+    const Box body = window::kMessageBody;
+    check.All(image, {body.left + 1, body.top + 1, body.right, body.bottom}, window::kBody,
+              what + " body");
+    check.All(image, window::kMessageLabel, window::kBody, what + " label's place");
+    check.All(image, window::kMessageOk, window::kBody, what + " OK's place");
+    check.All(image, window::kMessageCancel, window::kBody, what + " Cancel's place");
+    const Box strip = {0, 0, window::kMessageWidth - 1, window::kDragStripBottom};
+    check.InkWithin(image, strip, window::kMessageTitle, window::kTitleOutline,
+                    what + " title outline");
+    check.InkWithin(image, strip, window::kMessageTitleLetters, window::kTitleLetter,
+                    what + " title letters");
+}
+
+void CheckSettingsBackground(Checker& check, const QImage& image) {
+    const std::string what = "settings dialog";
+    CheckDialogFrame(check, image, window::kSettingsWidth, window::kSettingsHeight, what);
+    check.All(image, window::kCheckBoxes, window::kBody, what + " under the check boxes");
+    const Box body = window::kSettingsBody;
+    check.All(image, {body.left + 1, body.top + 1, body.right, window::kSettingsOk.top - 1},
+              window::kBody, what + " body above the buttons");
+    for (const Box& button : {window::kSettingsOk, window::kSettingsCancel}) {
+        check.OutlineIs(image, button, kBlack, what + " box under a button");
+        check.All(image, Inside(button), window::kPanel, what + " box under a button");
+    }
+    const Box strip = {0, 0, window::kSettingsWidth - 1, window::kDragStripBottom};
+    check.InkWithin(image, strip, window::kSettingsTitle, window::kTitleLetter,
+                    what + " title letters");
+}
+
+// The faces fit both dialogs' 90 x 13 buttons; their corners take the
+// body colour that both dialogs put around the buttons.
+void CheckDialogFace(Checker& check, const QImage& face, const Box& letters, Color ink,
+                     const std::string& what) {
+    const int width = window::kDialogFaceWidth;
+    const int height = window::kDialogFaceHeight;
+    CheckFaceMargins(check, face, width, height, window::kSettingsOk, what);
+    CheckFaceMargins(check, face, width, height, window::kMessageOk, what);
+    if (face.width() != width || face.height() != height) {
+        return;
+    }
+    const Box visible = Visible(width, height);
+    check.All(face, {visible.left + 1, visible.top, visible.right - 1, visible.top}, kBlack,
+              what + " outline, top");
+    check.All(face, {visible.left + 1, visible.bottom, visible.right - 1, visible.bottom}, kBlack,
+              what + " outline, bottom");
+    check.All(face, {visible.left, visible.top + 1, visible.left, visible.bottom - 1}, kBlack,
+              what + " outline, left");
+    check.All(face, {visible.right, visible.top + 1, visible.right, visible.bottom - 1}, kBlack,
+              what + " outline, right");
+    for (const auto& [x, y] : {std::pair{visible.left, visible.top}, {visible.right, visible.top},
+                               {visible.left, visible.bottom}, {visible.right, visible.bottom}}) {
+        check.All(face, {x, y, x, y}, window::kFaceCorner, what + " corner");
+    }
+    const Box inside = Inside(visible);
+    check.All(face, {inside.left, inside.top, inside.right, inside.top}, window::kFaceBevel,
+              what + " bevel, top");
+    check.All(face, {inside.left, inside.top, inside.left, inside.bottom}, window::kFaceBevel,
+              what + " bevel, left");
+    check.AllBut(face, Inside(inside), letters, window::kFace, what + " face");
+    check.InkWithin(face, inside, letters, ink, what + " letters");
+}
+
 std::vector<std::string> CheckAll(const Pictures& pictures) {
     Checker check;
     const QImage& background = pictures.Get("frmbase.png");
@@ -770,6 +1080,11 @@ std::vector<std::string> CheckAll(const Pictures& pictures) {
     CheckFaceCopy(check, background, pictures.Get("btn_minimize.png"), window::kMinimizeButton,
                   "minimize");
     CheckFaceCopy(check, background, pictures.Get("btn_quit.png"), window::kQuitButton, "quit");
+    CheckMessageBackground(check, pictures.Get(kMessageDialog.file));
+    CheckSettingsBackground(check, pictures.Get(kSettingsDialog.file));
+    CheckDialogFace(check, pictures.Get("btn_ok.png"), window::kOkLetters, kBlack, "OK");
+    CheckDialogFace(check, pictures.Get("btn_cancel.png"), window::kCancelLetters,
+                    window::kCancelInk, "CANCEL");
     for (const Picture& picture : pictures.list) {
         check.FewColors(picture.image, picture.file.toStdString());
     }

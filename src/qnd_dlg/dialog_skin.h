@@ -1,0 +1,50 @@
+#pragma once
+// What the two skinned dialogs, the message dialog and the settings dialog,
+// are built from: a frameless window of a fixed size in the body colour with
+// the 12-pixel Japanese face, a copy of its background picture to paint from
+// (`DialogBuffer`), the title strip that moves it, and the place it opens at.
+
+#include <carddata/fieldcodes.h> // Color
+#include <platform/control_place.h>
+
+#include <QImage>
+#include <QString>
+
+class QDialog;
+class QWidget;
+
+namespace qnd {
+
+class SpeedButton;
+
+inline constexpr Color kDialogBody = 0xD4E2E5;
+inline constexpr int kDialogFontPixels = 12;
+
+// A left press here moves the dialog, both bounds included: the title strip
+// and the line under it. The right bound is the settings dialog's width, so
+// in the narrower message dialog only the height limits.
+bool InDragStrip(int x, int y);
+
+// Frameless, fixed to the client size, in the body colour and the dialog
+// face. The caption never shows; it names the window to the window system.
+void SetUpSkinnedDialog(QDialog* dialog, int width, int height, const QString& caption);
+
+// The picture of the resource drawn at (0, 0) into a bitmap of the client
+// size; a missing picture leaves the bitmap in the body colour.
+QImage MakeDialogBuffer(const QString& resource, int width, int height);
+
+// Qt opens a dialog centred over its parent each time it is shown, unless it
+// has been placed explicitly. Both dialogs open centred on the screen the
+// first time and where they were left afterwards: placing the dialog once,
+// before its first showing, does both, since a window the user has dragged
+// keeps the place the window system gave it.
+class OpeningPlace {
+public:
+    // Called as the dialog is about to show.
+    void BeforeShow(QWidget* dialog);
+
+private:
+    bool placed_ = false;
+};
+
+} // namespace qnd

@@ -1,0 +1,154 @@
+#include <qnd_sub/qnd_sub.h>
+
+#include <platform/speed_button.h>
+#include <platform/window_shape.h>
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <utility>
+
+namespace qnd {
+
+namespace {
+
+struct OptionBox {
+    ControlPlace place;
+    const char* caption; // UTF-8
+};
+
+struct SettingsDialogLayout {
+    int width = 460;
+    int height = 200;
+    // In tab order, which is also the order of SetOptions and ApplyConfig.
+    std::array<OptionBox, 4> options{{
+        {{24, 48, 290, 17}, "Quendle起動時にオンラインアップデートを行う。"},
+        {{24, 72, 290, 17}, "キーワード入力時、自動的に日本語入力にする。"},
+        {{24, 96, 345, 17}, "アクティブ復帰時、フォーカスをキーワード入力欄に移す。"},
+        {{24, 120, 337, 17}, "スクロールバーを頑なに表示しない。"},
+    }};
+    ControlPlace ok{254, 169, 90, 13};
+    ControlPlace cancel{349, 169, 90, 13};
+};
+const SettingsDialogLayout kLayout{};
+
+constexpr const char* kCaption = "config";
+constexpr const char* kBackground = ":/artwork/subbase.png";
+constexpr const char* kOkFace = ":/artwork/btn_ok.png";
+constexpr const char* kCancelFace = ":/artwork/btn_cancel.png";
+
+} // namespace
+
+Tfrm_sub::Tfrm_sub(ApplyConfig applyConfig, const ErrorReporter& reporter, QWidget* parent)
+    : QDialog(parent), applyConfig_(std::move(applyConfig)), reporter_(reporter)
+{
+    SetUpSkinnedDialog(this, kLayout.width, kLayout.height, QLatin1String(kCaption));
+    CreateOptionBoxes();
+    spb_OK_ = MakeSpeedButton(this, kLayout.ok, QLatin1String(kOkFace));
+    spb_cancel_ = MakeSpeedButton(this, kLayout.cancel, QLatin1String(kCancelFace));
+    connect(spb_OK_, &QAbstractButton::clicked, this, [this] { spb_OKClick(); });
+    connect(spb_cancel_, &QAbstractButton::clicked, this, [this] { spb_cancelClick(); });
+    FormCreate();
+}
+
+// Plain check boxes without a background of their own, so the picture's
+// body shows around them.
+void Tfrm_sub::CreateOptionBoxes()
+{
+    std::array<QCheckBox*, 4> boxes{};
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const OptionBox& option = kLayout.options[i];
+        boxes[i] = new QCheckBox(QString::fromUtf8(option.caption), this);
+        Place(boxes[i], option.place);
+        if (i > 0)
+            setTabOrder(boxes[i - 1], boxes[i]);
+    }
+    cbx_OnlineUpdate_ = boxes[0];
+    cbx_AutoIMEControl_ = boxes[1];
+    cbx_AutoFocus_ = boxes[2];
+    cbx_noScrollBar_ = boxes[3];
+}
+
+// Nothing recreates the dialog's window later, so the region is set once.
+void Tfrm_sub::FormCreate()
+{
+    dialogBuffer_ = MakeDialogBuffer(QLatin1String(kBackground), kLayout.width, kLayout.height);
+    ApplyWindowRegion(this, kLayout.width, kLayout.height);
+}
+
+std::array<QCheckBox*, 4> Tfrm_sub::OptionBoxes() const
+{
+    return {cbx_OnlineUpdate_, cbx_AutoIMEControl_, cbx_AutoFocus_, cbx_noScrollBar_};
+}
+
+void Tfrm_sub::SetOptions(bool onlineUpdate, bool autoImeControl, bool autoFocus,
+                          bool noScrollBar)
+{
+    cbx_OnlineUpdate_->setChecked(onlineUpdate);
+    cbx_AutoIMEControl_->setChecked(autoImeControl);
+    cbx_AutoFocus_->setChecked(autoFocus);
+    cbx_noScrollBar_->setChecked(noScrollBar);
+}
+
+void Tfrm_sub::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(this);
+    painter.drawImage(0, 0, dialogBuffer_);
+}
+
+void Tfrm_sub::showEvent(QShowEvent* event)
+{
+    openingPlace_.BeforeShow(this);
+    QDialog::showEvent(event);
+}
+
+// Presses on the check boxes and the buttons stay with them.
+void Tfrm_sub::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    FormMouseDown(event->button(), at.x(), at.y());
+}
+
+// The press grab passes to the window system once a move starts; a press
+// elsewhere needs no release of its own.
+void Tfrm_sub::FormMouseDown(Qt::MouseButton button, int x, int y)
+{
+    if (button != Qt::LeftButton)
+        return;
+    if (InDragStrip(x, y))
+        StartMove();
+}
+
+void Tfrm_sub::StartMove()
+{
+    StartWindowMove(this);
+}
+
+// The dialog closes only through OK and Cancel: QDialog's Escape (close) and
+// Enter (the default button) are left out. Tab and Space still reach the
+// check boxes, which handle them before the key gets here.
+void Tfrm_sub::keyPressEvent(QKeyEvent* event)
+{
+    QWidget::keyPressEvent(event);
+}
+
+// When saving fails, the error has been reported and the dialog stays open
+// with the options already in force; Cancel then closes it.
+void Tfrm_sub::spb_OKClick()
+{
+    const bool applied = reporter_.Run([this] {
+        applyConfig_(cbx_OnlineUpdate_->isChecked(), cbx_AutoIMEControl_->isChecked(),
+                     cbx_AutoFocus_->isChecked(), cbx_noScrollBar_->isChecked());
+    });
+    if (applied)
+        accept();
+}
+
+void Tfrm_sub::spb_cancelClick()
+{
+    reject();
+}
+
+} // namespace qnd

@@ -1,0 +1,69 @@
+#pragma once
+// `frm_sub`: the skinned settings dialog with the four options the lamps do
+// not switch.
+#include <platform/error_report.h>
+#include <qnd_dlg/dialog_skin.h>
+
+#include <QDialog>
+#include <QImage>
+
+#include <array>
+#include <functional>
+
+class QCheckBox;
+
+namespace qnd {
+
+class SpeedButton;
+
+class Tfrm_sub : public QDialog {
+    Q_OBJECT
+public:
+    // The main window's ApplyConfig: stores, applies and saves the four
+    // options, in the order OnlineUpdate, AutoIMEControl, AutoFocus,
+    // noScrollBar. It may throw (the settings file cannot be written); the
+    // dialog then reports the error through reporter and stays open.
+    using ApplyConfig = std::function<void(bool onlineUpdate, bool autoImeControl,
+                                           bool autoFocus, bool noScrollBar)>;
+
+    Tfrm_sub(ApplyConfig applyConfig, const ErrorReporter& reporter, QWidget* parent = nullptr);
+
+    // Sets the four check boxes, in this order.
+    void SetOptions(bool onlineUpdate, bool autoImeControl, bool autoFocus, bool noScrollBar);
+
+    // What the dialog shows, for tests: the boxes in the order of SetOptions,
+    // which is also their tab order.
+    const QImage& DialogBuffer() const { return dialogBuffer_; }
+    std::array<QCheckBox*, 4> OptionBoxes() const;
+    SpeedButton* OkButton() const { return spb_OK_; }
+    SpeedButton* CancelButton() const { return spb_cancel_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // Hands the dialog to the window system to move with the pointer; tests
+    // that cannot move a window see the call here.
+    virtual void StartMove();
+
+private:
+    void FormCreate();
+    void CreateOptionBoxes();
+    void FormMouseDown(Qt::MouseButton button, int x, int y);
+    void spb_OKClick();
+    void spb_cancelClick();
+
+    ApplyConfig applyConfig_;
+    const ErrorReporter& reporter_;
+    QImage dialogBuffer_;
+    OpeningPlace openingPlace_;
+    QCheckBox* cbx_OnlineUpdate_ = nullptr;
+    QCheckBox* cbx_AutoIMEControl_ = nullptr;
+    QCheckBox* cbx_AutoFocus_ = nullptr;
+    QCheckBox* cbx_noScrollBar_ = nullptr;
+    SpeedButton* spb_OK_ = nullptr;
+    SpeedButton* spb_cancel_ = nullptr;
+};
+
+} // namespace qnd
