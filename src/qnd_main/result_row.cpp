@@ -39,7 +39,10 @@ void DrawRowTexts(Canvas& canvas, const CardRecord& card)
 void DrawResultRow(QImage& work, const QString& family, std::string_view line, bool selected, int width)
 {
     const ResultRowLayout& layout = kResultRowLayout;
-    work = MakeBitmap(width, layout.height);
+    // The grid paints a row per visible cell: a picture of the right size
+    // is reused, and its bottom row, never painted, stays as it was made.
+    if (work.width() != width || work.height() != layout.height)
+        work = MakeBitmap(width, layout.height);
     Canvas canvas(work, family);
     bool noResults = line == kNoResultsRow;
     canvas.SetBrush(selected && !noResults ? layout.selectedFill : layout.fill);

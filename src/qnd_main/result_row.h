@@ -32,9 +32,10 @@ inline constexpr ResultRowLayout kResultRowLayout{};
 // The cell text of an empty result list.
 inline constexpr std::string_view kNoResultsRow = "none";
 
-// Draws the row for a card line into work, which it sizes width x 37. The
-// bottom pixel row is left as MakeBitmap gives it (white, 0xFFFFFF); the
-// grid's cell is one pixel shorter, so it never shows. The "none" row is a
+// Draws the row for a card line into work, which it sizes width x 37 unless
+// it has that size already. The bottom pixel row is not painted (a new
+// picture has it white, 0xFFFFFF); the grid's cell is one pixel shorter, so
+// it never shows. The "none" row is a
 // plain row, selected or not.
 void DrawResultRow(QImage& work, const QString& family, std::string_view line, bool selected,
                    int width = kResultRowLayout.defaultWidth);
