@@ -42,6 +42,8 @@ public:
     // Fills ResultList with the card lines that contain the keyword, or its
     // katakana form, ignoring case; in card-list order.
     void SearchCards(std::string_view keyword);
+    // Empties ResultList, as a keyword that no line can hold would.
+    void ClearResultList() { resultList_.Clear(); }
 
     const LineList& CardList() const { return cardList_; }
     const LineList& ExplanationList() const { return explanationList_; }

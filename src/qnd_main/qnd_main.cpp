@@ -1,0 +1,384 @@
+#include <qnd_main/qnd_main.h>
+
+#include <carddata/cardrecord.h>
+#include <carddata/cp932.h>
+#include <platform/canvas.h>
+#include <platform/control_place.h>
+#include <platform/speed_button.h>
+#include <platform/ui_font.h>
+#include <platform/window_shape.h>
+#include <qnd_dlg/qnd_dlg.h>
+#include <qnd_main/card_panel.h>
+#include <qnd_main/card_text_view.h>
+#include <qnd_main/keyword_box.h>
+#include <qnd_main/result_grid.h>
+#include <qnd_main/result_row.h>
+#include <qnd_sub/qnd_sub.h>
+#include <update/online_update.h>
+#include <update/update_url.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QPushButton>
+
+#include <utility>
+
+namespace qnd {
+namespace {
+
+// Places of the main window and its controls, in client pixels.
+struct MainWindowLayout {
+    int clientWidth = 492;
+    int clientHeight = 490;
+    int fontPixels = 12;
+    Color body = 0xD4E2E5;
+    Color controlFill = 0xC4D4D6; // keyword box and result grid
+    ControlPlace keyword{13, 55, 212, 14};
+    ControlPlace result{9, 80, 216, 375};
+    ControlPlace cardText{246, 217, 230, 259};
+    ControlPlace search{72, 24, 25, 25};
+    ControlPlace config{7, 461, 220, 13};
+    ControlPlace minimize{456, 4, 15, 14};
+    ControlPlace quit{474, 4, 15, 14};
+};
+constexpr MainWindowLayout kLayout{};
+
+constexpr const char* kTitle = "Quendle";
+
+void SetFill(QWidget* widget, Color color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, ToQColor(color));
+    palette.setColor(QPalette::Window, ToQColor(color));
+    widget->setPalette(palette);
+}
+
+QImage Artwork(const char* name)
+{
+    return QImage(QString(":/artwork/%1.png").arg(QLatin1String(name)))
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+bool IsBorderless(const QWidget* window)
+{
+    return window->windowFlags().testFlag(Qt::FramelessWindowHint);
+}
+
+} // namespace
+
+std::string ExecutableDir()
+{
+    return QCoreApplication::applicationDirPath().toStdString() + "/";
+}
+
+Tfrm_main::Tfrm_main(std::string appDir, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      appDir_(std::move(appDir)),
+      reporter_(this),
+      data_(appDir_),
+      client_(std::make_unique<DownloadClient>()),
+      updateBaseUrl_(kUpdateBaseUrl)
+{
+    FormCreate();
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            &Tfrm_main::OnApplicationStateChanged, Qt::QueuedConnection);
+}
+
+Tfrm_main::~Tfrm_main() = default;
+
+void Tfrm_main::SetDialogs(Tfrm_sub* sub, Tfrm_dlg* dlg)
+{
+    frm_sub_ = sub;
+    frm_dlg_ = dlg;
+}
+
+void Tfrm_main::SetUpdateSource(std::unique_ptr<DownloadClient> client, std::string baseUrl)
+{
+    client_ = std::move(client);
+    updateBaseUrl_ = std::move(baseUrl);
+}
+
+// The order matters: the settings come before everything that reads them,
+// and the card files last, since loading the card list applies the
+// revisions only when Online is on.
+void Tfrm_main::FormCreate()
+{
+    QGuiApplication::setApplicationDisplayName(QLatin1String(kTitle));
+    setWindowTitle(QLatin1String(kTitle));
+    family_ = JapaneseUiFamily();
+    setFont(JapaneseUiFont(family_, kLayout.fontPixels));
+    setFixedSize(kLayout.clientWidth, kLayout.clientHeight);
+    SetFill(this, kLayout.body);
+    frmbase_ = Artwork("frmbase");
+    rangebase_ = Artwork("rangebase");
+    rangeall_ = Artwork("rangeall");
+    CreateControls();
+
+    backBuffer_ = MakeBitmap(kLayout.clientWidth, kLayout.clientHeight);
+    firstActivation_ = true;
+    updating_ = false;
+    settings_ = LoadSettings(appDir_);
+    SetStayOnTop(this, settings_.StayOnTop);
+    ApplyImeMode();
+    ApplyScrollBars();
+    PaintBackground(backBuffer_, frmbase_, settings_.Online, settings_.StayOnTop);
+    ClearResults();
+    ApplyWindowRegion(this, kLayout.clientWidth, kLayout.clientHeight);
+    data_.LoadCardList(appDir_ + kCardFileName, settings_.Online);
+    data_.LoadExplanationList(appDir_ + kExplanationFileName);
+}
+
+void Tfrm_main::CreateControls()
+{
+    edt_keyword_ = new KeywordBox(this);
+    Place(edt_keyword_, kLayout.keyword);
+    SetFill(edt_keyword_, kLayout.controlFill);
+    connect(edt_keyword_, &QLineEdit::textChanged, this,
+            [this] { reporter_.Run([this] { btn_SearchClick(); }); });
+
+    stg_result_ = new ResultGrid(family_, this);
+    Place(stg_result_, kLayout.result);
+    connect(stg_result_, &ResultGrid::SelectCell, this,
+            [this](int row) { reporter_.Run([this, row] { stg_resultSelectCell(0, row); }); });
+
+    red_CardText_ = new CardTextView(family_, this);
+    Place(red_CardText_, kLayout.cardText);
+    red_CardText_->SetKeywordBox(edt_keyword_);
+
+    // Hidden and never clicked by the program; kept so that a click would
+    // run the same search as typing does.
+    btn_Search_ = new QPushButton(QStringLiteral("search"), this);
+    Place(btn_Search_, kLayout.search);
+    btn_Search_->setFocusPolicy(Qt::NoFocus);
+    btn_Search_->hide();
+    connect(btn_Search_, &QPushButton::clicked, this,
+            [this] { reporter_.Run([this] { btn_SearchClick(); }); });
+
+    spb_config_ = MakeSpeedButton(this, kLayout.config, QStringLiteral(":/artwork/btn_config.png"));
+    spb_minimize_ = MakeSpeedButton(this, kLayout.minimize, QStringLiteral(":/artwork/btn_minimize.png"));
+    spb_quit_ = MakeSpeedButton(this, kLayout.quit, QStringLiteral(":/artwork/btn_quit.png"));
+    connect(spb_config_, &QAbstractButton::clicked, this, &Tfrm_main::spb_configClick);
+    connect(spb_minimize_, &QAbstractButton::clicked, this, &Tfrm_main::spb_minimizeClick);
+    connect(spb_quit_, &QAbstractButton::clicked, this, &Tfrm_main::spb_quitClick);
+
+    setTabOrder(edt_keyword_, stg_result_);
+    setTabOrder(stg_result_, red_CardText_);
+}
+
+void Tfrm_main::ApplyImeMode()
+{
+    edt_keyword_->SetImeMode(settings_.AutoIMEControl ? ImeMode::imHira : ImeMode::imDontCare);
+}
+
+void Tfrm_main::ApplyScrollBars()
+{
+    stg_result_->SetScrollBars(!settings_.noScrollBar);
+    red_CardText_->ApplySettings(settings_);
+}
+
+void Tfrm_main::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawImage(0, 0, backBuffer_);
+}
+
+// Called where the picture must be on the screen before the handler goes on.
+void Tfrm_main::FormPaint()
+{
+    repaint();
+}
+
+void Tfrm_main::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    reporter_.Run([&] { FormMouseDown(event->button(), at.x(), at.y()); });
+}
+
+void Tfrm_main::FormMouseDown(Qt::MouseButton button, int x, int y)
+{
+    if (button != Qt::LeftButton)
+        return;
+    if (kPanelLayout.onlineHit.Contains(x, y)) {
+        ToggleOnline();
+        return;
+    }
+    if (kPanelLayout.stayOnTopHit.Contains(x, y)) {
+        ToggleStayOnTop();
+        return;
+    }
+    // The press grab is the window system's once the move starts; a press
+    // elsewhere needs no release of its own.
+    const HitArea& strip = kPanelLayout.titleStripHit;
+    if (PointInRect(x, y, strip.left, strip.top, strip.right, strip.bottom))
+        StartWindowMove(this);
+}
+
+void Tfrm_main::ToggleOnline()
+{
+    settings_.Online = !settings_.Online;
+    PaintToggleLamps(backBuffer_, settings_.Online, settings_.StayOnTop);
+    FormPaint();
+    data_.LoadCardList(appDir_ + kCardFileName, settings_.Online);
+    btn_SearchClick();
+    SaveSettings(settings_, appDir_);
+}
+
+void Tfrm_main::ToggleStayOnTop()
+{
+    settings_.StayOnTop = !settings_.StayOnTop;
+    PaintToggleLamps(backBuffer_, settings_.Online, settings_.StayOnTop);
+    FormPaint();
+    SetStayOnTop(this, settings_.StayOnTop);
+    FormPaint();
+    ApplyWindowRegion(this, kLayout.clientWidth, kLayout.clientHeight);
+    SaveSettings(settings_, appDir_);
+}
+
+void Tfrm_main::btn_SearchClick()
+{
+    if (updating_)
+        return;
+    // A character Shift-JIS cannot hold is in no card line.
+    if (auto keyword = FromUtf8(edt_keyword_->text().toStdString()))
+        data_.SearchCards(*keyword);
+    else
+        data_.ClearResultList();
+    ClearResults();
+    if (!data_.ResultList().Empty())
+        stg_result_->ShowRows(data_.ResultList());
+    stg_resultSelectCell(0, 0);
+}
+
+void Tfrm_main::ClearResults()
+{
+    selectEnabled_ = false;
+    stg_result_->ShowNoneRow();
+    selectEnabled_ = true;
+}
+
+void Tfrm_main::stg_resultSelectCell(int, int row)
+{
+    if (!selectEnabled_)
+        return;
+    if (stg_result_->Cell(0) == kNoResultsRow)
+        return;
+    ShowCard(row);
+}
+
+// The panel reaches the screen before the text view is refilled.
+void Tfrm_main::ShowCard(int row)
+{
+    const CardRecord card = CardRecord::FromLine(data_.ResultList().Get(static_cast<std::size_t>(row)));
+    const PanelContext context{backBuffer_, workBitmap_, frmbase_, rangebase_, rangeall_,
+                               family_,     settings_.Online,      settings_.StayOnTop};
+    DrawCardPanel(context, card);
+    FormPaint();
+    FillCardText(*red_CardText_, card, data_);
+}
+
+void Tfrm_main::spb_configClick()
+{
+    reporter_.Run([this] { OpenSettingsDialog(); });
+}
+
+void Tfrm_main::OpenSettingsDialog()
+{
+    if (updating_ || !frm_sub_)
+        return;
+    frm_sub_->SetOptions(settings_.OnlineUpdate, settings_.AutoIMEControl, settings_.AutoFocus,
+                         settings_.noScrollBar);
+    frm_sub_->exec();
+}
+
+void Tfrm_main::ApplyConfig(bool onlineUpdate, bool autoImeControl, bool autoFocus,
+                            bool noScrollBar)
+{
+    settings_.OnlineUpdate = onlineUpdate;
+    settings_.AutoIMEControl = autoImeControl;
+    settings_.AutoFocus = autoFocus;
+    settings_.noScrollBar = noScrollBar;
+    ApplyImeMode();
+    ApplyScrollBars();
+    SaveSettings(settings_, appDir_);
+}
+
+void Tfrm_main::spb_quitClick()
+{
+    if (updating_)
+        return;
+    QCoreApplication::quit();
+}
+
+// The frame gives the window system a caption and a taskbar entry to restore
+// from; the activation after the restore takes the window back to its shape.
+void Tfrm_main::spb_minimizeClick()
+{
+    if (updating_)
+        return;
+    clearMask();
+    setWindowFlag(Qt::FramelessWindowHint, false);
+    showMinimized();
+}
+
+void Tfrm_main::RestoreBorderless()
+{
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    show();
+    ApplyWindowRegion(this, kLayout.clientWidth, kLayout.clientHeight);
+}
+
+void Tfrm_main::OnApplicationStateChanged(Qt::ApplicationState state)
+{
+    if (state == Qt::ApplicationActive)
+        ape_mainActivate();
+}
+
+void Tfrm_main::ape_mainActivate()
+{
+    reporter_.Run([this] { Activate(); });
+}
+
+// FirstActivation is cleared before the update runs: an activation that
+// arrives while the update's question is open must not start it again. An
+// error of the update skips the steps after it.
+void Tfrm_main::Activate()
+{
+    if (firstActivation_ && settings_.OnlineUpdate) {
+        FormPaint();
+        firstActivation_ = false;
+        ShowUpdateResult(RunOnlineUpdate());
+    }
+    if (settings_.AutoFocus) {
+        edt_keyword_->setFocus(Qt::ActiveWindowFocusReason);
+        edt_keyword_->selectAll();
+    }
+    if (!IsBorderless(this))
+        RestoreBorderless();
+}
+
+int Tfrm_main::RunOnlineUpdate()
+{
+    const UpdateTarget target{data_, settings_, updating_};
+    return qnd::RunOnlineUpdate(target, *client_, updateBaseUrl_,
+                                [this](std::string_view message, int kind, unsigned buttons) {
+                                    return static_cast<int>(
+                                        Ask(message, kind, static_cast<std::uint16_t>(buttons)));
+                                });
+}
+
+void Tfrm_main::ShowUpdateResult(int code)
+{
+    if (auto message = MessageForResult(code))
+        Ask(message->text, message->kind, static_cast<std::uint16_t>(message->buttons));
+}
+
+// Without the message dialog nobody can say OK.
+std::uint16_t Tfrm_main::Ask(std::string_view message, int kind, std::uint16_t buttons)
+{
+    return frm_dlg_ ? frm_dlg_->Execute(message, kind, buttons) : 2;
+}
+
+} // namespace qnd

@@ -1,0 +1,131 @@
+#pragma once
+// `frm_main`: the skinned, borderless main window. It owns the card data,
+// the settings and the download client for the whole run, and holds the
+// behaviour of its controls: the keyword box, the result grid, the card
+// panel drawn into BackBuffer, the card text view, the two lamps, the title
+// strip and the three speed buttons, and the handler that runs each time the
+// application becomes active.
+//
+// Every event handler runs its body through the window's error reporter, so
+// an error raised inside (a settings file that cannot be written) ends there
+// with one message box and the program runs on.
+#include <carddata/carddata.h>
+#include <settings/settings.h>
+#include <update/download_client.h>
+#include <platform/error_report.h>
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class QPushButton;
+
+namespace qnd {
+
+class CardTextView;
+class KeywordBox;
+class ResultGrid;
+class SpeedButton;
+class Tfrm_dlg;
+class Tfrm_sub;
+
+// The folder of the running executable with a trailing separator.
+std::string ExecutableDir();
+
+class Tfrm_main : public QWidget {
+    Q_OBJECT
+public:
+    // Runs FormCreate: settings, drawing surfaces and card files of appDir.
+    explicit Tfrm_main(std::string appDir = ExecutableDir(), QWidget* parent = nullptr);
+    ~Tfrm_main() override;
+
+    // The two dialogs are created after the main window; until they are
+    // given, the settings button does nothing and the update asks no one.
+    void SetDialogs(Tfrm_sub* sub, Tfrm_dlg* dlg);
+    // Where the online update fetches from: the built-in server folder unless
+    // told otherwise.
+    void SetUpdateSource(std::unique_ptr<DownloadClient> client, std::string baseUrl);
+
+    // Handlers, named after the controls they serve. The ones the user
+    // starts directly report an error they raise themselves (through
+    // Reporter) and return; the others run inside such a handler.
+    void btn_SearchClick();
+    void ClearResults();
+    void stg_resultSelectCell(int column, int row);
+    void spb_configClick();
+    void spb_minimizeClick();
+    void spb_quitClick();
+    void ape_mainActivate();
+    int RunOnlineUpdate();
+    // Raises the settings write error to its caller, the settings dialog,
+    // which reports it and stays open.
+    void ApplyConfig(bool onlineUpdate, bool autoImeControl, bool autoFocus, bool noScrollBar);
+
+    // What the window shows and holds, for the dialogs and for tests.
+    const Settings& CurrentSettings() const { return settings_; }
+    const CardData& Data() const { return data_; }
+    const std::string& AppDir() const { return appDir_; }
+    const QImage& BackBuffer() const { return backBuffer_; }
+    bool Updating() const { return updating_; }
+    bool FirstActivation() const { return firstActivation_; }
+    KeywordBox* Keyword() const { return edt_keyword_; }
+    ResultGrid* Grid() const { return stg_result_; }
+    CardTextView* CardText() const { return red_CardText_; }
+    ErrorReporter& Reporter() { return reporter_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void FormCreate();
+    void CreateControls();
+    void FormPaint();
+    void FormMouseDown(Qt::MouseButton button, int x, int y);
+    void ToggleOnline();
+    void ToggleStayOnTop();
+    void ApplyImeMode();
+    void ApplyScrollBars();
+    void ShowCard(int row);
+    void ShowUpdateResult(int code);
+    void RestoreBorderless();
+    void OnApplicationStateChanged(Qt::ApplicationState state);
+    void Activate();
+    void OpenSettingsDialog();
+    std::uint16_t Ask(std::string_view message, int kind, std::uint16_t buttons);
+
+    std::string appDir_;
+    ErrorReporter reporter_;
+    Settings settings_;
+    CardData data_;
+    std::unique_ptr<DownloadClient> client_;
+    std::string updateBaseUrl_;
+
+    QString family_;
+    QImage backBuffer_;
+    QImage workBitmap_;
+    QImage frmbase_;   // img_frmbase
+    QImage rangebase_; // img_rangebase
+    QImage rangeall_;  // img_rangeall
+
+    bool firstActivation_ = true;
+    bool updating_ = false;
+    bool selectEnabled_ = true;
+
+    KeywordBox* edt_keyword_ = nullptr;
+    ResultGrid* stg_result_ = nullptr;
+    CardTextView* red_CardText_ = nullptr;
+    QPushButton* btn_Search_ = nullptr;
+    SpeedButton* spb_config_ = nullptr;
+    SpeedButton* spb_minimize_ = nullptr;
+    SpeedButton* spb_quit_ = nullptr;
+    Tfrm_sub* frm_sub_ = nullptr;
+    Tfrm_dlg* frm_dlg_ = nullptr;
+};
+
+} // namespace qnd

@@ -1,0 +1,369 @@
+// The main window as a user meets it: start-up from AppDir, typing a
+// keyword, moving through the results, the lamps and the settings they
+// write, the settings applied to the controls, the activation steps and the
+// report of a settings file that cannot be written.
+#include <qnd_main/qnd_main.h>
+
+#include <carddata/cp932.h>
+#include <qnd_main/card_panel.h>
+#include <qnd_main/card_text_view.h>
+#include <qnd_main/keyword_box.h>
+#include <qnd_main/result_grid.h>
+#include <qnd_main/result_row.h>
+#include <settings/settings.h>
+#include <support/pixels.h>
+#include <support/test_support.h>
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qnd {
+namespace {
+
+using test::PixelAt;
+using test::ReadFileBytes;
+using test::Sjis;
+using test::WriteFileBytes;
+
+// Says offline so that no activation in these tests reaches a network.
+class OfflineClient : public DownloadClient {
+public:
+    bool IsOnline() const override { return false; }
+};
+
+// A main window over a copy of the sample data in a folder of its own.
+class MainWindow : public ::testing::Test {
+protected:
+    void CopySampleData()
+    {
+        for (const char* name : {kCardFileName, kExplanationFileName, kRevisionFileName})
+            std::filesystem::copy_file(std::string(QUENDLE_SAMPLE_DIR) + name, dir_.File(name));
+    }
+
+    void WriteSettings(std::string_view body)
+    {
+        WriteFileBytes(dir_.File(kSettingsFileName), "[qnd]\r\n" + std::string(body));
+    }
+
+    Tfrm_main& Open()
+    {
+        window_ = std::make_unique<Tfrm_main>(dir_.Path().string() + "/");
+        window_->Reporter().SetSink([this](const QString& text) { reports_.push_back(text); });
+        window_->SetUpdateSource(std::make_unique<OfflineClient>(), "http://127.0.0.1:9/");
+        return *window_;
+    }
+
+    void Type(const char* utf8)
+    {
+        window_->Keyword()->setText(QString::fromUtf8(utf8));
+    }
+
+    void Press(int x, int y, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mousePress(window_.get(), button, {}, QPoint(x, y));
+        QTest::mouseRelease(window_.get(), button, {}, QPoint(x, y));
+    }
+
+    // The first line of the card text view: the shown card's name.
+    QString ShownName() const
+    {
+        return window_->CardText()->document()->firstBlock().text();
+    }
+
+    std::string StoredSettings() const { return ReadFileBytes(dir_.File(kSettingsFileName)); }
+
+    test::TempDir dir_{"qnd_main_"};
+    std::unique_ptr<Tfrm_main> window_;
+    std::vector<QString> reports_;
+};
+
+TEST_F(MainWindow, StartsWithTheNoneRowAndShowsNoCardUntilTheKeywordChanges)
+{
+    CopySampleData();
+    Tfrm_main& window = Open();
+    EXPECT_EQ(window.AppDir(), dir_.Path().string() + "/");
+    EXPECT_GT(window.Data().CardList().Count(), 90u);
+    EXPECT_GT(window.Data().ExplanationList().Count(), 0u);
+    EXPECT_EQ(window.Grid()->RowCount(), 1);
+    EXPECT_EQ(window.Grid()->Cell(0), kNoResultsRow);
+    EXPECT_TRUE(ShownName().isEmpty());
+    // The name box is still the empty dark box of the background.
+    EXPECT_EQ(PixelAt(window.BackBuffer(), 378, 75), kPanelColors.boxFill);
+    EXPECT_EQ(window.size(), QSize(492, 490));
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Quendle"));
+}
+
+TEST_F(MainWindow, MissingDataFilesLeaveEmptyListsAndTheWindowOpens)
+{
+    Tfrm_main& window = Open();
+    EXPECT_EQ(window.Data().CardList().Count(), 0u);
+    Type("a");
+    EXPECT_EQ(window.Grid()->Cell(0), kNoResultsRow);
+    EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(MainWindow, TypingListsEveryMatchAndShowsTheFirst)
+{
+    CopySampleData();
+    Tfrm_main& window = Open();
+    Type("ランタン");
+    const LineList& results = window.Data().ResultList();
+    ASSERT_GE(results.Count(), 2u);
+    EXPECT_EQ(window.Grid()->RowCount(), static_cast<int>(results.Count()));
+    EXPECT_EQ(window.Grid()->Row(), 0);
+    EXPECT_EQ(window.Grid()->Cell(1), results.Get(1));
+    const QString firstName =
+        QString::fromStdString(ToUtf8(CardRecord::FromLine(results.Get(0)).Name()));
+    EXPECT_EQ(ShownName(), firstName);
+    // The name is drawn in the light box colour inside the name box.
+    bool nameDrawn = false;
+    for (int x = 300; x < 457 && !nameDrawn; ++x)
+        for (int y = 70; y < 86 && !nameDrawn; ++y)
+            nameDrawn = PixelAt(window.BackBuffer(), x, y) != kPanelColors.boxFill;
+    EXPECT_TRUE(nameDrawn);
+}
+
+TEST_F(MainWindow, AHiraganaKeywordFindsTheKatakanaSpelling)
+{
+    CopySampleData();
+    Tfrm_main& window = Open();
+    Type("らんたん");
+    EXPECT_NE(window.Grid()->Cell(0), kNoResultsRow);
+}
+
+TEST_F(MainWindow, AKeywordThatFindsNothingKeepsThePreviousCard)
+{
+    CopySampleData();
+    Tfrm_main& window = Open();
+    Type("ランタン");
+    const QString shown = ShownName();
+    const QImage panel = window.BackBuffer().copy();
+    for (const char* keyword : {"", "zzzzqqq", "\xF0\x9F\x98\x80" /* an emoji: not in Shift-JIS */}) {
+        SCOPED_TRACE(keyword);
+        Type(keyword);
+        EXPECT_EQ(window.Grid()->RowCount(), 1);
+        EXPECT_EQ(window.Grid()->Cell(0), kNoResultsRow);
+        EXPECT_EQ(ShownName(), shown);
+        EXPECT_EQ(window.BackBuffer(), panel);
+    }
+}
+
+TEST_F(MainWindow, MovingThroughTheGridShowsEachRowsCard)
+{
+    CopySampleData();
+    Tfrm_main& window = Open();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    Type("ランタン");
+    const LineList& results = window.Data().ResultList();
+    ASSERT_GE(results.Count(), 3u);
+    auto nameOf = [&](std::size_t row) {
+        return QString::fromStdString(ToUtf8(CardRecord::FromLine(results.Get(row)).Name()));
+    };
+    window.Grid()->setFocus();
+    QTest::keyClick(window.Grid(), Qt::Key_Down);
+    EXPECT_EQ(ShownName(), nameOf(1));
+    QTest::keyClick(window.Grid(), Qt::Key_Down);
+    EXPECT_EQ(ShownName(), nameOf(2));
+    QTest::keyClick(window.Grid(), Qt::Key_Up);
+    EXPECT_EQ(ShownName(), nameOf(1));
+    window.Grid()->SetRow(0);
+    EXPECT_EQ(ShownName(), nameOf(0));
+}
+
+struct LampPress {
+    int x;
+    int y;
+    Qt::MouseButton button;
+    bool toggles;
+};
+
+class OnlineLampPress : public MainWindow, public ::testing::WithParamInterface<LampPress> {};
+
+// The hit area reaches above the lamp's outline and includes all four bounds.
+TEST_P(OnlineLampPress, TogglesExactlyInsideItsHitArea)
+{
+    const LampPress press = GetParam();
+    Tfrm_main& window = Open();
+    Press(press.x, press.y, press.button);
+    EXPECT_EQ(window.CurrentSettings().Online, press.toggles);
+    EXPECT_EQ(PixelAt(window.BackBuffer(), 15, 38),
+              press.toggles ? kPanelColors.lampOnline : kPanelColors.lampOff);
+    EXPECT_EQ(std::filesystem::exists(dir_.File(kSettingsFileName)), press.toggles);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, OnlineLampPress,
+                         ::testing::Values(LampPress{9, 29, Qt::LeftButton, true},
+                                           LampPress{22, 41, Qt::LeftButton, true},
+                                           LampPress{15, 30, Qt::LeftButton, true},
+                                           LampPress{8, 35, Qt::LeftButton, false},
+                                           LampPress{23, 35, Qt::LeftButton, false},
+                                           LampPress{15, 38, Qt::RightButton, false},
+                                           LampPress{15, 38, Qt::MiddleButton, false}));
+
+TEST_F(MainWindow, LampsStartFromTheStoredSettingsAndEachToggleIsSaved)
+{
+    WriteSettings("Online=1\r\n");
+    Tfrm_main& window = Open();
+    EXPECT_EQ(PixelAt(window.BackBuffer(), 15, 38), kPanelColors.lampOnline);
+    EXPECT_EQ(PixelAt(window.BackBuffer(), 68, 38), kPanelColors.lampOff);
+
+    Press(68, 38);
+    EXPECT_TRUE(window.CurrentSettings().StayOnTop);
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(PixelAt(window.BackBuffer(), 68, 38), kPanelColors.lampStayOnTop);
+    EXPECT_NE(StoredSettings().find("StayOnTop=1"), std::string::npos);
+
+    Press(68, 38);
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_NE(StoredSettings().find("StayOnTop=0"), std::string::npos);
+
+    Press(15, 38);
+    EXPECT_EQ(PixelAt(window.BackBuffer(), 15, 38), kPanelColors.lampOff);
+    EXPECT_NE(StoredSettings().find("Online=0"), std::string::npos);
+    EXPECT_EQ(LoadSettings(window.AppDir()), window.CurrentSettings());
+    EXPECT_FALSE(window.mask().isEmpty());
+}
+
+TEST_F(MainWindow, OnlineLampReloadsTheCardsAndRerunsTheSearchOverTheRevisions)
+{
+    CopySampleData();
+    Tfrm_main& window = Open();
+    Type("番犬・改"); // the revised name of a card
+    EXPECT_EQ(window.Grid()->Cell(0), kNoResultsRow);
+
+    Press(15, 38);
+    ASSERT_EQ(window.Grid()->RowCount(), 1);
+    ASSERT_NE(window.Grid()->Cell(0), kNoResultsRow);
+    EXPECT_EQ(ShownName(), QString::fromUtf8("錆鉄の番犬・改"));
+    EXPECT_EQ(CardRecord::FromLine(window.Data().ResultList().Get(0)).HP(), "18");
+
+    Press(15, 38);
+    EXPECT_EQ(window.Grid()->Cell(0), kNoResultsRow);
+}
+
+TEST_F(MainWindow, OnlineLampWithAnEmptyKeywordLeavesTheNoneRow)
+{
+    CopySampleData();
+    Tfrm_main& window = Open();
+    Press(15, 38);
+    EXPECT_EQ(window.Grid()->Cell(0), kNoResultsRow);
+    EXPECT_TRUE(ShownName().isEmpty());
+}
+
+TEST_F(MainWindow, ASettingsFileThatCannotBeWrittenIsReportedOnceAndTheToggleStays)
+{
+    Tfrm_main& window = Open();
+    {
+        test::FileSizeLimit noRoom(8);
+        Press(15, 38);
+    }
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(reports_[0], QString::fromStdString(dir_.File(kSettingsFileName)) +
+                               QString::fromUtf8(" に書き込めません"));
+    EXPECT_TRUE(window.CurrentSettings().Online);
+    EXPECT_EQ(PixelAt(window.BackBuffer(), 15, 38), kPanelColors.lampOnline);
+    // The program runs on: the next toggle works and is saved.
+    Press(68, 38);
+    EXPECT_EQ(reports_.size(), 1u);
+    EXPECT_NE(StoredSettings().find("StayOnTop=1"), std::string::npos);
+}
+
+TEST_F(MainWindow, StoredSettingsReachTheControlsAtStartUp)
+{
+    WriteSettings("StayOnTop=1\r\nAutoIMEControl=0\r\nnoScrollBar=1\r\n");
+    Tfrm_main& window = Open();
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(window.Keyword()->GetImeMode(), ImeMode::imDontCare);
+    EXPECT_EQ(window.Grid()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(window.CardText()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
+TEST_F(MainWindow, ApplyConfigStoresAppliesAndSavesKeepingTheContents)
+{
+    CopySampleData();
+    Tfrm_main& window = Open();
+    EXPECT_EQ(window.Keyword()->GetImeMode(), ImeMode::imHira);
+    Type("ランタン");
+    const int rows = window.Grid()->RowCount();
+    const QString text = window.CardText()->toPlainText();
+
+    window.ApplyConfig(false, false, false, true);
+    EXPECT_FALSE(window.CurrentSettings().OnlineUpdate);
+    EXPECT_FALSE(window.CurrentSettings().AutoFocus);
+    EXPECT_EQ(window.Keyword()->GetImeMode(), ImeMode::imDontCare);
+    EXPECT_EQ(window.Grid()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(window.CardText()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(window.Grid()->RowCount(), rows);
+    EXPECT_EQ(window.CardText()->toPlainText(), text);
+    EXPECT_EQ(LoadSettings(window.AppDir()), window.CurrentSettings());
+
+    window.ApplyConfig(true, true, true, false);
+    EXPECT_NE(window.Grid()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_NE(window.CardText()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(LoadSettings(window.AppDir()), window.CurrentSettings());
+}
+
+TEST_F(MainWindow, ActivationWithOnlineUpdateOffLeavesTheUpdateForLaterAndFocusesTheKeyword)
+{
+    WriteSettings("OnlineUpdate=0\r\n");
+    Tfrm_main& window = Open();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.Keyword()->setText(QStringLiteral("abc"));
+    window.Grid()->setFocus();
+
+    window.ape_mainActivate();
+    EXPECT_TRUE(window.FirstActivation());
+    EXPECT_TRUE(window.Keyword()->hasFocus());
+    EXPECT_EQ(window.Keyword()->selectedText(), QStringLiteral("abc"));
+
+    // Switched on later in the run, the next activation tries the update
+    // once (the offline client stops it at once).
+    window.ApplyConfig(true, true, true, false);
+    window.ape_mainActivate();
+    EXPECT_FALSE(window.FirstActivation());
+    EXPECT_FALSE(window.Updating());
+    EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(MainWindow, WithoutAutoFocusActivationLeavesTheFocusWhereItIs)
+{
+    WriteSettings("AutoFocus=0\r\n");
+    Tfrm_main& window = Open();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.Grid()->setFocus();
+    window.ape_mainActivate();
+    EXPECT_TRUE(window.Grid()->hasFocus());
+}
+
+TEST_F(MainWindow, MinimiseFramesTheWindowAndTheNextActivationTakesItBack)
+{
+    Tfrm_main& window = Open();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.spb_minimizeClick();
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(window.mask().isEmpty());
+
+    window.ape_mainActivate();
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_FALSE(window.mask().isEmpty());
+    EXPECT_TRUE(window.isVisible());
+}
+
+} // namespace
+} // namespace qnd

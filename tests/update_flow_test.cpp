@@ -1,0 +1,265 @@
+// The online update as the user meets it: the main window's activation, the
+// real message dialog answered by keys, and a real HTTP server on 127.0.0.1
+// serving an update folder.
+#include <qnd_main/qnd_main.h>
+
+#include <carddata/cp932.h>
+#include <qnd_dlg/qnd_dlg.h>
+#include <qnd_main/keyword_box.h>
+#include <qnd_main/result_grid.h>
+#include <qnd_sub/qnd_sub.h>
+#include <settings/settings.h>
+#include <support/http_server.h>
+#include <support/test_support.h>
+#include <update/online_update.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <platform/speed_button.h>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qnd {
+namespace {
+
+using test::ReadFileBytes;
+using test::Sjis;
+using test::WriteFileBytes;
+
+const char* const kNewestVersion = "2";
+
+// Answers each message dialog that opens: records its text, runs what the
+// test wants done while it is open, then presses the next key of the list.
+class DialogAnswers {
+public:
+    explicit DialogAnswers(std::vector<Qt::Key> keys) : keys_(std::move(keys))
+    {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+        timer_.start();
+    }
+    void WhileOpen(std::function<void()> action) { whileOpen_ = std::move(action); }
+    const std::vector<QString>& Messages() const { return messages_; }
+
+private:
+    void Poll()
+    {
+        auto* dialog = qobject_cast<Tfrm_dlg*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || next_ >= keys_.size())
+            return;
+        messages_.push_back(dialog->MessageLabel()->text());
+        if (whileOpen_)
+            std::exchange(whileOpen_, nullptr)();
+        QTest::keyClick(dialog, keys_[next_++]);
+    }
+
+    std::vector<Qt::Key> keys_;
+    std::size_t next_ = 0;
+    std::vector<QString> messages_;
+    std::function<void()> whileOpen_;
+    QTimer timer_;
+};
+
+QString Utf8(const char* text) { return QString::fromUtf8(text); }
+const QString kQuestion = Utf8("最新のカードデータが存在します。\nアップデートを行いますか？");
+const QString kDone = Utf8("オンラインアップデートが完了しました。");
+const QString kNoAnswer = Utf8("サーバーからの応答がありません。");
+
+class UpdateFlow : public ::testing::Test {
+protected:
+    UpdateFlow()
+    {
+        for (const char* name : {kCardFileName, kExplanationFileName, kRevisionFileName})
+            std::filesystem::copy_file(std::string(QUENDLE_SAMPLE_DIR) + name, app_.File(name));
+        std::filesystem::create_directory(site_.Path() / "qnd");
+        ServeFile("qnd/newest.dat", std::string(kNewestVersion) + "\r\n");
+        ServeFile("qnd/cardlist_off.csv",
+                  Sjis("9001,3,,しんさく,新作の霧笛,MT9,8,2,r,r,r,5,5,5,5,人物,説明。\n"));
+        ServeFile("qnd/ex_list.csv", Sjis("1,＋新作,新しい説明\n"));
+        ServeFile("qnd/revlist.csv", "# none\n");
+        ServeFile("qnd/card_history.txt", Sjis("第九弾\n"));
+    }
+
+    void ServeFile(const std::string& path, const std::string& bytes)
+    {
+        WriteFileBytes(site_.File(path), bytes);
+    }
+
+    Tfrm_main& Open(std::string_view settings = "")
+    {
+        if (!settings.empty())
+            WriteFileBytes(app_.File(kSettingsFileName), "[qnd]\r\n" + std::string(settings));
+        dlg_.reset(); // children of the window they were made for
+        sub_.reset();
+        window_ = std::make_unique<Tfrm_main>(app_.Path().string() + "/");
+        window_->Reporter().SetSink([this](const QString& text) { reports_.push_back(text); });
+        window_->SetUpdateSource(std::make_unique<OnlineClient>(), server_.BaseUrl());
+        sub_ = std::make_unique<Tfrm_sub>(
+            [this](bool a, bool b, bool c, bool d) { window_->ApplyConfig(a, b, c, d); },
+            window_->Reporter(), window_.get());
+        dlg_ = std::make_unique<Tfrm_dlg>(window_.get());
+        window_->SetDialogs(sub_.get(), dlg_.get());
+        window_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        return *window_;
+    }
+
+    std::vector<std::string> Requests() const { return server_.Requests(); }
+    std::string AppFile(const char* name) const { return ReadFileBytes(app_.File(name)); }
+
+    // The machine running the tests may have no network; the server is local.
+    class OnlineClient : public DownloadClient {
+    public:
+        bool IsOnline() const override { return true; }
+    };
+
+    test::TempDir app_{"qnd_flow_app_"};
+    test::TempDir site_{"qnd_flow_site_"};
+    test::HttpTestServer server_{site_.Path().string()};
+    std::unique_ptr<Tfrm_main> window_;
+    std::unique_ptr<Tfrm_sub> sub_;
+    std::unique_ptr<Tfrm_dlg> dlg_;
+    std::vector<QString> reports_;
+};
+
+TEST_F(UpdateFlow, ConfirmedUpdateStoresRecordsReloadsAndReports)
+{
+    Tfrm_main& window = Open();
+    window.Keyword()->setText(Utf8("ランタン"));
+    const int rowsBefore = window.Grid()->RowCount();
+    DialogAnswers answers({Qt::Key_Return, Qt::Key_Return});
+
+    window.ape_mainActivate();
+
+    EXPECT_EQ(answers.Messages(), (std::vector<QString>{kQuestion, kDone}));
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"/qnd/newest.dat", "/qnd/cardlist_off.csv",
+                                                    "/qnd/ex_list.csv", "/qnd/revlist.csv",
+                                                    "/qnd/card_history.txt"}));
+    EXPECT_EQ(AppFile(kCardFileName),
+              Sjis("9001,3,,しんさく,新作の霧笛,MT9,8,2,r,r,r,5,5,5,5,人物,説明。\r\n"));
+    EXPECT_EQ(AppFile("card_history.txt"), Sjis("第九弾\r\n"));
+    EXPECT_EQ(LoadSettings(window.AppDir()).DataVer, kNewestVersion);
+    EXPECT_EQ(window.Data().CardList().Count(), 1u);
+    // The grid keeps the rows of the last search until the keyword changes.
+    EXPECT_EQ(window.Grid()->RowCount(), rowsBefore);
+    EXPECT_FALSE(window.Updating());
+    EXPECT_EQ(window.focusWidget(), window.Keyword());
+    EXPECT_TRUE(reports_.empty());
+
+    // At most once per run.
+    window.ape_mainActivate();
+    EXPECT_EQ(Requests().size(), 5u);
+}
+
+TEST_F(UpdateFlow, EscapeOnTheQuestionFetchesNothingMore)
+{
+    Tfrm_main& window = Open();
+    const std::string oldCards = AppFile(kCardFileName);
+    DialogAnswers answers({Qt::Key_Escape});
+    window.ape_mainActivate();
+    EXPECT_EQ(answers.Messages(), std::vector<QString>{kQuestion});
+    EXPECT_EQ(Requests(), std::vector<std::string>{"/qnd/newest.dat"});
+    EXPECT_EQ(AppFile(kCardFileName), oldCards);
+    EXPECT_FALSE(std::filesystem::exists(app_.File(kSettingsFileName)));
+}
+
+TEST_F(UpdateFlow, WhileTheQuestionIsOpenActivationAndTheGuardedCommandsDoNothing)
+{
+    Tfrm_main& window = Open();
+    DialogAnswers answers({Qt::Key_Escape});
+    bool checked = false;
+    answers.WhileOpen([&] {
+        EXPECT_TRUE(window.Updating());
+        EXPECT_FALSE(window.FirstActivation());
+        window.ape_mainActivate(); // a second activation inside the modal loop
+        window.Keyword()->setText(Utf8("ランタン"));
+        EXPECT_EQ(window.Grid()->Cell(0), "none");
+        window.spb_configClick();
+        EXPECT_FALSE(sub_->isVisible());
+        window.spb_minimizeClick();
+        EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+        checked = true;
+    });
+    window.ape_mainActivate();
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(Requests(), std::vector<std::string>{"/qnd/newest.dat"});
+    EXPECT_EQ(answers.Messages().size(), 1u);
+    EXPECT_FALSE(window.Updating());
+}
+
+TEST_F(UpdateFlow, AVersionNotNewerAsksNothing)
+{
+    for (const char* stored : {"2", "20", "3"}) {
+        SCOPED_TRACE(stored);
+        Tfrm_main& window = Open(std::string("DataVer=") + stored + "\r\n");
+        DialogAnswers answers({Qt::Key_Escape});
+        window.ape_mainActivate();
+        EXPECT_TRUE(answers.Messages().empty());
+        EXPECT_FALSE(window.FirstActivation());
+    }
+}
+
+TEST_F(UpdateFlow, NoResponseIsReported)
+{
+    std::filesystem::remove(site_.File("qnd/newest.dat"));
+    Tfrm_main& window = Open();
+    DialogAnswers answers({Qt::Key_Return});
+    window.ape_mainActivate();
+    EXPECT_EQ(answers.Messages(), std::vector<QString>{kNoAnswer});
+}
+
+TEST_F(UpdateFlow, OnlineUpdateOffSendsNothingUntilTheSettingsDialogTurnsItOn)
+{
+    Tfrm_main& window = Open("OnlineUpdate=0\r\n");
+    window.ape_mainActivate();
+    EXPECT_TRUE(Requests().empty());
+
+    // The settings dialog: tick the first box and confirm.
+    QTimer::singleShot(0, [this] {
+        sub_->OptionBoxes()[0]->setChecked(true); // cbx_OnlineUpdate
+        sub_->OkButton()->click();
+    });
+    window.spb_configClick();
+    EXPECT_TRUE(window.CurrentSettings().OnlineUpdate);
+
+    DialogAnswers answers({Qt::Key_Escape});
+    window.ape_mainActivate();
+    EXPECT_EQ(Requests(), std::vector<std::string>{"/qnd/newest.dat"});
+}
+
+TEST_F(UpdateFlow, ADataFileThatCannotBeStoredIsReportedAndTheOldFilesStay)
+{
+    Tfrm_main& window = Open();
+    const std::string oldCards = AppFile(kCardFileName);
+    DialogAnswers answers({Qt::Key_Return, Qt::Key_Return});
+    {
+        test::FileSizeLimit noRoom(16);
+        window.ape_mainActivate();
+    }
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(reports_[0], Utf8("ファイル ") + QString::fromStdString(app_.File(kCardFileName)) +
+                               Utf8(" を作成できません"));
+    EXPECT_EQ(answers.Messages(), std::vector<QString>{kQuestion}); // no completion message
+    EXPECT_EQ(AppFile(kCardFileName), oldCards);
+    EXPECT_FALSE(window.Updating());
+    EXPECT_FALSE(std::filesystem::exists(app_.File(kSettingsFileName)));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(app_.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{kCardFileName, kExplanationFileName,
+                                               kRevisionFileName}));
+}
+
+} // namespace
+} // namespace qnd
