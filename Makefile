@@ -8,6 +8,9 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
+# make run serves the sample update folder here, so the build the tests and
+# make run share is configured against it.
+UPDATE_PORT ?= 8932
 CMAKE_GEN  := -G Ninja
 SAN_ENV    := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
               UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -20,7 +23,8 @@ deps:
 	@scripts/install-deps.sh
 
 build: deps
-	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQUENDLE_UPDATE_URL=http://127.0.0.1:$(UPDATE_PORT)/
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: test-plain test-asan test-fuzz
@@ -39,6 +43,9 @@ test-fuzz: deps
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENDLE_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	ctest --no-tests=error --test-dir $(FUZZ_BUILD) --output-on-failure -j $(JOBS)
+
+run: build
+	scripts/run-demo.sh $(BUILD) $(UPDATE_PORT)
 
 bench: build
 	$(BUILD)/bench/search_bench

@@ -2,12 +2,13 @@
 // with CR LF after every line. Fails, writing nothing, on a character that
 // Shift-JIS cannot hold, so a typo in the sample sources stops the build.
 
-#include <carddata/cp932.h>
+#include "source_text.h"
+
 #include <carddata/linelist.h>
 #include <fileio/file_error.h>
-#include <fileio/whole_file.h>
 
 #include <cstdio>
+#include <string>
 
 int main(int argc, char** argv)
 {
@@ -15,14 +16,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: qnd_sjisconv IN OUT\n");
         return 2;
     }
-    auto utf8 = qnd::ReadWholeFile(argv[1]);
-    if (!utf8) {
-        std::fprintf(stderr, "qnd_sjisconv: cannot read %s\n", argv[1]);
-        return 1;
-    }
-    auto sjis = qnd::FromUtf8(*utf8);
+    std::string problem;
+    auto sjis = qnd::ReadAsShiftJis(argv[1], qnd::SourceEncoding::Utf8, problem);
     if (!sjis) {
-        std::fprintf(stderr, "qnd_sjisconv: %s holds a character Shift-JIS cannot hold\n", argv[1]);
+        std::fprintf(stderr, "qnd_sjisconv: %s\n", problem.c_str());
         return 1;
     }
     qnd::LineList lines;
