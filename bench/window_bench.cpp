@@ -1,0 +1,196 @@
+// The main window's costs that a user feels, on Qt's offscreen platform:
+//   keystroke   one change of the keyword box, which searches, refills the
+//               grid and draws the first card, against the search alone,
+//               at 1,000, 10,000 and 100,000 cards;
+//   grid refill the grid reset and refilled with 1,000 and with 100,000
+//               rows, which must cost the same;
+//   start-up    the window created and shown up to its first paint, over
+//               100,000 cards against no cards.
+// Each runs five times; after the runs it prints the ratios of the medians.
+#include "synthetic_cards.h"
+
+#include <carddata/carddata.h>
+#include <carddata/cp932.h>
+#include <qnd_main/keyword_box.h>
+#include <qnd_main/qnd_main.h>
+#include <qnd_main/result_grid.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace qnd::bench {
+namespace {
+
+constexpr std::size_t kLargeCount = 100000;
+
+// AppDirs with a card file of a given size, made once per run.
+class AppDirs {
+public:
+    AppDirs()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qnd_bench_XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        root_ = pattern;
+    }
+    ~AppDirs() { std::filesystem::remove_all(root_); }
+
+    std::string For(std::size_t cards)
+    {
+        auto& dir = dirs_[cards];
+        if (dir.empty()) {
+            dir = (root_ / std::to_string(cards)).string() + "/";
+            std::filesystem::create_directory(dir);
+            if (cards > 0)
+                MakeSyntheticCards(cards).SaveToFile(dir + kCardFileName);
+            // No update at activation: the measurement stays off the network.
+            LineList settings;
+            settings.Add("[qnd]");
+            settings.Add("OnlineUpdate=0");
+            settings.SaveToFile(dir + "qnd.ini");
+        }
+        return dir;
+    }
+
+private:
+    std::filesystem::path root_;
+    std::map<std::size_t, std::string> dirs_;
+};
+
+AppDirs& Dirs()
+{
+    static AppDirs dirs;
+    return dirs;
+}
+
+Tfrm_main& Window(std::size_t cards)
+{
+    static std::map<std::size_t, std::unique_ptr<Tfrm_main>> windows;
+    auto& window = windows[cards];
+    if (!window)
+        window = std::make_unique<Tfrm_main>(Dirs().For(cards));
+    return *window;
+}
+
+// Alternating between two keywords makes every iteration a real change.
+const char* const kKeywords[] = {"e", "de"};
+
+void BM_Keystroke(benchmark::State& state)
+{
+    Tfrm_main& window = Window(static_cast<std::size_t>(state.range(0)));
+    window.Keyword()->setText(QStringLiteral("x")); // builds the index; measured apart
+    int i = 0;
+    for (auto _ : state)
+        window.Keyword()->setText(QString::fromLatin1(kKeywords[i++ % 2]));
+    state.counters["rows"] = window.Grid()->RowCount();
+}
+
+void BM_SearchAlone(benchmark::State& state)
+{
+    const std::string dir = Dirs().For(static_cast<std::size_t>(state.range(0)));
+    CardData data(dir);
+    data.LoadCardList(dir + kCardFileName, false);
+    data.SearchCards("x");
+    int i = 0;
+    for (auto _ : state)
+        data.SearchCards(kKeywords[i++ % 2]);
+    state.counters["rows"] = static_cast<double>(data.ResultList().Count());
+}
+
+void BM_GridRefill(benchmark::State& state)
+{
+    const auto rows = static_cast<std::size_t>(state.range(0));
+    static std::map<std::size_t, std::unique_ptr<LineList>> lists;
+    auto& list = lists[rows];
+    if (!list)
+        list = std::make_unique<LineList>(MakeSyntheticCards(rows));
+    ResultGrid& grid = *Window(0).Grid();
+    for (auto _ : state) {
+        grid.ShowNoneRow();
+        grid.ShowRows(*list);
+    }
+    grid.ShowNoneRow();
+}
+
+void BM_StartUp(benchmark::State& state)
+{
+    const std::string dir = Dirs().For(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        Tfrm_main window(dir);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            state.SkipWithError("the window was never exposed");
+        window.repaint();
+        benchmark::DoNotOptimize(window.Data().CardList().Count());
+    }
+}
+
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(1000)->Arg(10000)->Arg(100000)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_Keystroke)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchAlone)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridRefill)->Arg(1000)->Arg(100000)->Repetitions(5)->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StartUp)->Arg(0)->Arg(100000)->Repetitions(5)->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+// Collects the times so that the ratios come from this one run.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (!run.error_occurred && run.aggregate_name == "median")
+                times_[run.run_name.str()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintRatios() const
+    {
+        for (const char* size : {"1000", "10000", "100000"})
+            std::printf("\nkeystroke / search alone at %6s cards: %.2f", size,
+                        Ratio(std::string("BM_Keystroke/") + size,
+                              std::string("BM_SearchAlone/") + size));
+        std::printf(" (target at 100000 <= 1.5)\n");
+        std::printf("grid refill 100000 rows / 1000 rows:   %.2f (target about 1)\n",
+                    Ratio("BM_GridRefill/100000", "BM_GridRefill/1000"));
+        std::printf("start-up with %zu cards / no cards: %.2f (target <= 1.5)\n", kLargeCount,
+                    Ratio("BM_StartUp/100000", "BM_StartUp/0"));
+    }
+
+private:
+    double Ratio(const std::string& a, const std::string& b) const
+    {
+        auto x = times_.find(a);
+        auto y = times_.find(b);
+        return x != times_.end() && y != times_.end() && y->second > 0 ? x->second / y->second : 0;
+    }
+    std::map<std::string, double> times_;
+};
+
+} // namespace
+} // namespace qnd::bench
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    qnd::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}
