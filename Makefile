@@ -49,6 +49,7 @@ run: build
 
 bench: build
 	$(BUILD)/bench/search_bench
+	$(BUILD)/bench/window_bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -100,4 +100,6 @@ if [ -z "$answered" ]; then
 fi
 
 echo "run-demo: serving $site at $url (log: $log)"
-"$demo/quendle"
+# A proxy named by the environment must not stand between Quendle and the
+# local server.
+no_proxy=127.0.0.1${no_proxy:+,$no_proxy} NO_PROXY=127.0.0.1${NO_PROXY:+,$NO_PROXY} "$demo/quendle"

@@ -24,6 +24,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,11 @@ struct LampPress {
     Qt::MouseButton button;
     bool toggles;
 };
+
+std::ostream& operator<<(std::ostream& out, const LampPress& press)
+{
+    return out << "button " << press.button << " at (" << press.x << ", " << press.y << ")";
+}
 
 class OnlineLampPress : public MainWindow, public ::testing::WithParamInterface<LampPress> {};
 

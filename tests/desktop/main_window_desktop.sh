@@ -22,6 +22,7 @@ trap cleanup EXIT
 # The last screenshot is kept also when a check fails, to show why.
 fail() {
     echo "FAIL: $*" >&2
+    [ -s "$work/quendle.log" ] && sed 's/^/quendle: /' "$work/quendle.log" >&2
     if [ -f "$work/shot.png" ]; then
         mkdir -p "$(dirname "$artefact")"
         cp "$work/shot.png" "$artefact"
@@ -55,6 +56,9 @@ printf '[qnd]\r\nOnlineUpdate=0\r\n' >"$work/app/qnd.ini"
 # A sanitizer build reports leaks of the system libraries under Qt's X11
 # platform at exit; those are not ours.
 export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# libxkbcommon hands strndup a bound longer than its unterminated buffer; the
+# strict string check takes that for an overflow. The later option wins.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
 "$work/app/quendle" >"$work/quendle.log" 2>&1 &
 quendle=$!
 pids+=($quendle)
@@ -88,33 +92,39 @@ snap
 expect_pixel 200 10 7e7c74 "the title strip's dark band"
 expect_pixel 100 60 d6d4c4 "the empty keyword box"
 
+# Waits until the pixel shows the colour: the program may be a slow
+# sanitizer build on a loaded machine.
+wait_for_pixel() {
+    for _ in $(seq 100); do
+        snap
+        [ "$(pixel "$1" "$2")" = "$3" ] && return 0
+        sleep 0.1
+    done
+    expect_pixel "$@"
+}
+
 click 100 60
-# One character at a time: xdotool maps each kana to a spare key code, and
-# a fast run of them can lose one while the key map changes.
-for character in ミ ナ セ; do
-    xdotool type "$character"
-    sleep 0.3
-done
-sleep 0.5
-snap
-# 灯守ミナセ, the first card holding the keyword: top bar "ryg", three pips.
-expect_pixel 12 83 9a988d "the first result row, selected"
-expect_pixel 12 120 d6d4c4 "the second result row, not selected"
-expect_pixel 288 40 ee6666 "the red first segment of the top bar"
+sleep 0.3
+# ASCII, which xdotool types with the keyboard's own key codes; kana need a
+# key map change per character, which can lose one on a busy machine.
+xdotool type --delay 100 'edge'
+# Lantern Edge, the one card holding the keyword: top bar "ryy", four pips.
+wait_for_pixel 12 83 9a988d "the first result row, selected"
+wait_for_pixel 288 40 ee6666 "the red first segment of the top bar"
+expect_pixel 12 120 d6d4c4 "no second result row"
 expect_pixel 358 40 eeee66 "the yellow second segment of the top bar"
-expect_pixel 428 40 66ee66 "the green third segment of the top bar"
-expect_pixel 377 104 7e7c74 "the fourth box, dark for three pips"
-for x in 395 413 431; do expect_pixel "$x" 104 e5e2d4 "a lit box of the last three"; done
+expect_pixel 428 40 eeee66 "the yellow third segment of the top bar"
+expect_pixel 359 104 7e7c74 "the third box, dark for four pips"
+for x in 377 395 413 431; do expect_pixel "$x" 104 e5e2d4 "a lit box of the last four"; done
 # The card's name in light letters inside the dark name box.
 name_pixels=$(convert "$shot" -crop 157x20+299+66 +repage -fill black +opaque '#e5e2d4' \
     -format '%[fx:mean*w*h]' info:)
 awk -v n="$name_pixels" 'BEGIN { exit !(n > 10) }' || fail "no name drawn in the name box"
 
 click 15 38
-sleep 0.5
+wait_for_pixel 15 38 98aef5 "the lit Online lamp"
+for _ in $(seq 50); do grep -q '^Online=1' "$work/app/qnd.ini" && break; sleep 0.1; done
 grep -q '^Online=1' "$work/app/qnd.ini" || fail "the Online lamp did not save Online=1"
-snap
-expect_pixel 15 38 98aef5 "the lit Online lamp"
 mkdir -p "$(dirname "$artefact")"
 cp "$shot" "$artefact"
 
