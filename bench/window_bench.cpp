@@ -4,8 +4,11 @@
 //               at 1,000, 10,000 and 100,000 cards;
 //   grid refill the grid reset and refilled with 1,000 and with 100,000
 //               rows, which must cost the same;
-//   start-up    the window created and shown up to its first paint, over
-//               100,000 cards against no cards.
+//   start-up    the program started up to the first paint of its window,
+//               over 100,000 cards against no cards: a child process of this
+//               benchmark creates the application and the window, shows it
+//               and ends after the first paint; and, apart, the window alone
+//               created and shown inside this process, where Qt is up already.
 // Each runs five times; after the runs it prints the ratios of the medians.
 #include "synthetic_cards.h"
 
@@ -26,6 +29,11 @@
 #include <map>
 #include <memory>
 #include <string>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace qnd::bench {
 namespace {
@@ -121,7 +129,38 @@ void BM_GridRefill(benchmark::State& state)
     grid.ShowNoneRow();
 }
 
-void BM_StartUp(benchmark::State& state)
+constexpr const char* kChildFlag = "--start-up-child";
+
+// The child: what the program does up to its first paint, then exit.
+int StartUpChild(int argc, char** argv, const char* dir)
+{
+    QApplication app(argc, argv);
+    Tfrm_main window(dir);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return 1;
+    window.repaint();
+    return 0;
+}
+
+void BM_ProcessStartUp(benchmark::State& state)
+{
+    const std::string dir = Dirs().For(static_cast<std::size_t>(state.range(0)));
+    char self[] = "/proc/self/exe";
+    char flag[64];
+    std::snprintf(flag, sizeof flag, "%s", kChildFlag);
+    std::string dirArg = dir;
+    char* argv[] = {self, flag, dirArg.data(), nullptr};
+    for (auto _ : state) {
+        pid_t child = 0;
+        int status = 0;
+        if (::posix_spawn(&child, self, nullptr, nullptr, argv, environ) != 0 ||
+            ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            state.SkipWithError("the start-up child failed");
+    }
+}
+
+void BM_WindowStartUp(benchmark::State& state)
 {
     const std::string dir = Dirs().For(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
@@ -143,7 +182,9 @@ BENCHMARK(BM_Keystroke)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchAlone)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridRefill)->Arg(1000)->Arg(100000)->Repetitions(5)->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StartUp)->Arg(0)->Arg(100000)->Repetitions(5)->ReportAggregatesOnly(true)
+BENCHMARK(BM_ProcessStartUp)->Arg(0)->Arg(100000)->Repetitions(5)->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowStartUp)->Arg(0)->Arg(100000)->Repetitions(5)->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
 // Collects the times so that the ratios come from this one run.
@@ -151,9 +192,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
+        // Keyed by the name without "/repeats:5_median".
         for (const Run& run : runs)
-            if (!run.error_occurred && run.aggregate_name == "median")
-                times_[run.run_name.str()] = run.GetAdjustedRealTime();
+            if (!run.error_occurred && run.aggregate_name == "median") {
+                std::string name = run.benchmark_name();
+                times_[name.substr(0, name.find("/repeats:"))] = run.GetAdjustedRealTime();
+            }
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -166,8 +210,10 @@ public:
         std::printf(" (target at 100000 <= 1.5)\n");
         std::printf("grid refill 100000 rows / 1000 rows:   %.2f (target about 1)\n",
                     Ratio("BM_GridRefill/100000", "BM_GridRefill/1000"));
-        std::printf("start-up with %zu cards / no cards: %.2f (target <= 1.5)\n", kLargeCount,
-                    Ratio("BM_StartUp/100000", "BM_StartUp/0"));
+        std::printf("program start-up with %zu cards / no cards: %.2f (target <= 1.5)\n",
+                    kLargeCount, Ratio("BM_ProcessStartUp/100000", "BM_ProcessStartUp/0"));
+        std::printf("window alone with %zu cards / no cards:    %.2f\n", kLargeCount,
+                    Ratio("BM_WindowStartUp/100000", "BM_WindowStartUp/0"));
     }
 
 private:
@@ -186,6 +232,8 @@ private:
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (argc == 3 && std::string(argv[1]) == qnd::bench::kChildFlag)
+        return qnd::bench::StartUpChild(argc, argv, argv[2]);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     qnd::bench::RatioReporter reporter;
