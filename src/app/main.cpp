@@ -5,6 +5,7 @@
 #include <qnd_sub/qnd_sub.h>
 
 #include <QApplication>
+#include <QScreen>
 
 int main(int argc, char** argv)
 {
@@ -20,6 +21,9 @@ int main(int argc, char** argv)
     qnd::Tfrm_dlg frm_dlg(&frm_main);
     frm_main.SetDialogs(&frm_sub, &frm_dlg);
 
+    // Centred on the screen at each start; the place is not remembered.
+    if (const QScreen* screen = frm_main.screen())
+        frm_main.move(screen->geometry().center() - frm_main.rect().center());
     frm_main.show();
     return QApplication::exec();
 }
