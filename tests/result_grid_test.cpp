@@ -9,7 +9,6 @@
 #include <support/pixels.h>
 #include <support/test_support.h>
 
-#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -76,27 +75,27 @@ std::vector<int> SignalFor(int from, int to)
     return from == to ? std::vector<int>{} : std::vector<int>{to};
 }
 
-// Counts the rows the grid's own delegate is asked to paint.
-class CountingDelegate : public QAbstractItemDelegate {
+// The grid, counting the rows it paints.
+class CountingGrid : public ResultGrid {
 public:
-    CountingDelegate(QAbstractItemDelegate& inner, QObject* parent) : QAbstractItemDelegate(parent), inner_(inner) {}
+    using ResultGrid::ResultGrid;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    void ClearCounts()
+    {
+        calls = 0;
+        rows.clear();
+    }
+
+    int calls = 0;
+    std::set<int> rows;
+
+protected:
+    void PaintRow(QPainter& painter, const QRect& cell, int row) override
     {
         ++calls;
-        rows.insert(index.row());
-        inner_.paint(painter, option, index);
+        rows.insert(row);
+        ResultGrid::PaintRow(painter, cell, row);
     }
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        return inner_.sizeHint(option, index);
-    }
-
-    mutable int calls = 0;
-    mutable std::set<int> rows;
-
-private:
-    QAbstractItemDelegate& inner_;
 };
 
 // A window with a keyword box and the grid at the size the main window gives
@@ -124,7 +123,7 @@ protected:
     void NewGrid()
     {
         delete grid_;
-        grid_ = new ResultGrid(kFamily, window_.get());
+        grid_ = new CountingGrid(kFamily, window_.get());
         grid_->setGeometry(0, 0, kGridWidth, kGridHeight);
         grid_->ShowNoneRow();
         grid_->ShowRows(lines_);
@@ -164,7 +163,7 @@ protected:
 
     std::unique_ptr<QWidget> window_;
     QLineEdit* other_ = nullptr;
-    ResultGrid* grid_ = nullptr;
+    CountingGrid* grid_ = nullptr;
     LineList lines_;
 };
 
@@ -209,15 +208,12 @@ TEST_F(ShownGrid, CurrentRowIsDarkAndRowsAre36PixelsApart)
 
 TEST_F(ShownGrid, MovingTheRowRepaintsTheOldAndTheNewRow)
 {
-    auto* counting = new CountingDelegate(*grid_->itemDelegate(), grid_);
-    grid_->setItemDelegate(counting);
-    QApplication::processEvents();
     grid_->SetRow(2);
     QApplication::processEvents();
-    counting->rows.clear();
+    grid_->ClearCounts();
     grid_->SetRow(5);
     QApplication::processEvents();
-    EXPECT_EQ(counting->rows, (std::set<int>{2, 5}));
+    EXPECT_EQ(grid_->rows, (std::set<int>{2, 5}));
 }
 
 TEST_F(ShownGrid, RefillKeepsNoCopiesAndPaintsOnlyTheRowsInView)
@@ -233,8 +229,6 @@ TEST_F(ShownGrid, RefillKeepsNoCopiesAndPaintsOnlyTheRowsInView)
     EXPECT_EQ(grid_->Cell(99999).data(), many.Get(99999).data());
     EXPECT_EQ(grid_->Cell(0).data(), many.Get(0).data());
 
-    auto* counting = new CountingDelegate(*grid_->itemDelegate(), grid_);
-    grid_->setItemDelegate(counting);
     struct ViewCase {
         int row;
         int firstInView;
@@ -242,14 +236,14 @@ TEST_F(ShownGrid, RefillKeepsNoCopiesAndPaintsOnlyTheRowsInView)
     for (const ViewCase& c : {ViewCase{0, 0}, ViewCase{99999, 99999 - kRowsInView + 1}}) {
         grid_->SetRow(c.row);
         QApplication::processEvents();
-        counting->calls = 0;
-        counting->rows.clear();
+        grid_->ClearCounts();
         Shot();
-        EXPECT_LE(counting->calls, kRowsInView) << "row " << c.row;
-        ASSERT_FALSE(counting->rows.empty());
-        EXPECT_GE(*counting->rows.begin(), c.firstInView) << "row " << c.row;
-        EXPECT_LE(*counting->rows.rbegin(), c.firstInView + kRowsInView - 1) << "row " << c.row;
-        EXPECT_TRUE(counting->rows.count(c.row)) << "the current row is in view";
+        EXPECT_LE(grid_->calls, kRowsInView) << "row " << c.row;
+        ASSERT_FALSE(grid_->rows.empty());
+        EXPECT_GE(*grid_->rows.begin(), c.firstInView) << "row " << c.row;
+        EXPECT_LE(*grid_->rows.rbegin(), c.firstInView + kRowsInView - 1) << "row " << c.row;
+        EXPECT_TRUE(grid_->rows.count(c.row)) << "the current row is in view";
+        EXPECT_TRUE(grid_->RowRect(99999 - c.row).isEmpty()) << "the other end is out of view";
     }
 }
 
@@ -307,8 +301,9 @@ TEST_F(ShownGrid, SetRowClampsAndSignalsChanges)
         grid_->SetRow(c.to);
         EXPECT_EQ(grid_->Row(), c.expected) << c.from << " -> " << c.to;
         EXPECT_EQ(Signalled(spy), SignalFor(c.from, c.expected)) << c.from << " -> " << c.to;
-        const QRect cell = grid_->visualRect(grid_->model()->index(c.expected, 0));
+        const QRect cell = grid_->RowRect(c.expected);
         EXPECT_TRUE(grid_->viewport()->rect().contains(cell)) << "row " << c.expected << " in view";
+        EXPECT_EQ(PixelAt(Shot(), kMarginX, cell.top() + 1), kSelectedFill) << "row " << c.expected << " is there";
     }
 
     // A refill with fewer rows than the current row moves it to the last.
@@ -350,8 +345,7 @@ TEST_F(ShownGrid, KeysMoveTheCurrentRow)
         QTest::keyClick(grid_, c.key, c.modifiers);
         EXPECT_EQ(grid_->Row(), c.expected) << c.what;
         EXPECT_EQ(Signalled(spy), SignalFor(c.from, c.expected)) << c.what;
-        const QRect cell = grid_->visualRect(grid_->model()->index(c.expected, 0));
-        EXPECT_TRUE(grid_->viewport()->rect().contains(cell)) << c.what << ": new row in view";
+        EXPECT_TRUE(grid_->viewport()->rect().contains(grid_->RowRect(c.expected))) << c.what << ": new row in view";
     }
 }
 
@@ -440,6 +434,8 @@ TEST_F(ShownGrid, ScrollBarsComeAndGoWithRowsKept)
     grid_->SetRow(20);
     const int scrolled = grid_->verticalScrollBar()->value();
     ASSERT_GT(scrolled, 0);
+    // Scrolled to the end, the last row is the bottom whole row in view.
+    EXPECT_EQ(grid_->verticalScrollBar()->maximum(), kLineCount - kFullRowsInView);
     QSignalSpy spy(grid_, &ResultGrid::SelectCell);
     struct BarCase {
         bool shown;
@@ -451,7 +447,7 @@ TEST_F(ShownGrid, ScrollBarsComeAndGoWithRowsKept)
         QApplication::processEvents();
         EXPECT_EQ(grid_->verticalScrollBar()->isVisible(), c.shown);
         EXPECT_EQ(grid_->viewport()->width(), c.viewportWidth) << c.shown;
-        EXPECT_EQ(grid_->columnWidth(0), grid_->viewport()->width()) << "the column fills the grid";
+        EXPECT_EQ(grid_->RowRect(20).width(), grid_->viewport()->width()) << "the column fills the grid";
         EXPECT_EQ(grid_->RowCount(), kLineCount);
         EXPECT_EQ(grid_->Row(), 20);
         EXPECT_EQ(grid_->verticalScrollBar()->value(), scrolled);

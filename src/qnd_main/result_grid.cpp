@@ -4,11 +4,12 @@
 #include <platform/canvas.h>
 #include <qnd_main/result_row.h>
 
-#include <QAbstractItemDelegate>
-#include <QAbstractTableModel>
-#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -54,138 +55,58 @@ void InvertFocusDots(QImage& image, int width, int height)
 
 } // namespace
 
-// The grid's one column over the result list it was last given, read in
-// place. The row count is taken at the refill, so the view and the model
-// agree on it even if the list changes before the next refill; a row the
-// list no longer has reads as "none".
-class ResultGridModel : public QAbstractTableModel {
-public:
-    explicit ResultGridModel(QObject* parent) : QAbstractTableModel(parent) {}
-
-    void ShowNone() { Refill(nullptr, 1); }
-    void ShowLines(const LineList& lines)
-    {
-        const std::size_t count = std::clamp<std::size_t>(lines.Count(), 1, INT_MAX);
-        Refill(&lines, static_cast<int>(count));
-    }
-
-    std::string_view Line(int row) const
-    {
-        if (lines_ == nullptr || row < 0 || static_cast<std::size_t>(row) >= lines_->Count())
-            return kNoResultsRow;
-        return lines_->Get(static_cast<std::size_t>(row));
-    }
-
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_; }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 1; }
-
-    // Rows are painted from Line; the text is here for whatever else asks a
-    // model for it, such as accessibility tools.
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (!index.isValid() || role != Qt::DisplayRole)
-            return {};
-        return QString::fromStdString(ToUtf8(Line(index.row())));
-    }
-
-    Qt::ItemFlags flags(const QModelIndex& index) const override
-    {
-        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
-    }
-
-private:
-    void Refill(const LineList* lines, int rows)
-    {
-        beginResetModel();
-        lines_ = lines;
-        rows_ = rows;
-        endResetModel();
-    }
-
-    const LineList* lines_ = nullptr;
-    int rows_ = 1;
-};
-
-// Hands each visible cell to the grid, which draws the row picture itself.
-class ResultRowDelegate : public QAbstractItemDelegate {
-public:
-    explicit ResultRowDelegate(ResultGrid& grid) : QAbstractItemDelegate(&grid), grid_(grid) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        grid_.PaintCell(*painter, option.rect, index.row());
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        return {kResultRowLayout.defaultWidth, kLook.rowHeight};
-    }
-
-private:
-    ResultGrid& grid_;
-};
-
 ResultGrid::ResultGrid(const QString& family, QWidget* parent)
-    : QTableView(parent), model_(new ResultGridModel(this)), family_(family),
+    : QAbstractScrollArea(parent), family_(family),
       work_(MakeBitmap(kResultRowLayout.defaultWidth, kResultRowLayout.height))
 {
-    setModel(model_);
-    setItemDelegate(new ResultRowDelegate(*this));
-
-    // Every row is the same height and the header never measures a row, so
-    // a refill costs nothing per row beyond the header's size table.
-    QHeaderView* rows = verticalHeader();
-    rows->hide();
-    rows->setMinimumSectionSize(kLook.rowHeight);
-    rows->setDefaultSectionSize(kLook.rowHeight);
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    QHeaderView* columns = horizontalHeader();
-    columns->hide();
-    columns->setSectionResizeMode(QHeaderView::Stretch);
-
-    setShowGrid(false);
-    setCornerButtonEnabled(false);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // The current row is the only selection; nothing of Qt's own is drawn.
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setTabKeyNavigation(false);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
+    // The scroll bar counts rows, not pixels: its value is the first row in
+    // view.
+    verticalScrollBar()->setSingleStep(1);
 
     QPalette colors = palette();
     colors.setColor(QPalette::Base, ToQColor(kLook.background));
     colors.setColor(QPalette::Window, ToQColor(kLook.background));
     setPalette(colors);
+    viewport()->setAutoFillBackground(true);
 
     SetScrollBars(true);
+    UpdateScrollRange();
 }
 
 ResultGrid::~ResultGrid() = default;
 
 void ResultGrid::ShowNoneRow()
 {
-    model_->ShowNone();
-    row_ = -1; // so that the reset to row 0 is signalled even from row 0
-    RestoreRow(0);
-    scrollToTop();
+    lines_ = nullptr;
+    rows_ = 1;
+    Refilled(); // the range is 0..0: the view is at the top
+    row_ = 0;
+    emit SelectCell(row_);
 }
 
 void ResultGrid::ShowRows(const LineList& results)
 {
-    model_->ShowLines(results);
-    RestoreRow(std::clamp(row_, 0, RowCount() - 1));
+    lines_ = &results;
+    rows_ = static_cast<int>(std::clamp<std::size_t>(results.Count(), 1, INT_MAX));
+    Refilled();
+    const int row = std::clamp(row_, 0, rows_ - 1);
+    if (row != row_)
+        MoveTo(row);
 }
 
 int ResultGrid::RowCount() const
 {
-    return model_->rowCount();
+    return rows_;
 }
 
 std::string_view ResultGrid::Cell(int row) const
 {
-    return model_->Line(row);
+    if (lines_ == nullptr || row < 0 || static_cast<std::size_t>(row) >= lines_->Count())
+        return kNoResultsRow;
+    return lines_->Get(static_cast<std::size_t>(row));
 }
 
 int ResultGrid::Row() const
@@ -195,9 +116,7 @@ int ResultGrid::Row() const
 
 void ResultGrid::SetRow(int row)
 {
-    const QModelIndex index = model_->index(std::clamp(row, 0, RowCount() - 1), 0);
-    setCurrentIndex(index);
-    scrollTo(index);
+    MoveTo(std::clamp(row, 0, rows_ - 1));
 }
 
 void ResultGrid::SetScrollBars(bool shown)
@@ -205,18 +124,142 @@ void ResultGrid::SetScrollBars(bool shown)
     setVerticalScrollBarPolicy(shown ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
-void ResultGrid::RestoreRow(int row)
+QRect ResultGrid::RowRect(int row) const
 {
-    // A model reset clears the current index without telling the view, so
-    // it is set again here; the row is signalled only if its number differs
-    // from the one before the reset.
-    const QModelIndex index = model_->index(row, 0);
-    if (selectionModel()->currentIndex() != index) {
-        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-    } else if (row != row_) {
-        row_ = row;
-        emit SelectCell(row_);
+    if (row < 0 || row >= rows_)
+        return {};
+    const QRect cell(0, (row - FirstRowInView()) * kLook.rowHeight, viewport()->width(), kLook.rowHeight);
+    return cell.intersects(viewport()->rect()) ? cell : QRect();
+}
+
+int ResultGrid::FirstRowInView() const
+{
+    return verticalScrollBar()->value();
+}
+
+int ResultGrid::WholeRowsInView() const
+{
+    return std::max(1, viewport()->height() / kLook.rowHeight);
+}
+
+void ResultGrid::UpdateScrollRange()
+{
+    // Scrolled to the end, the last row is the bottom whole row in view.
+    const int page = WholeRowsInView();
+    QScrollBar* bar = verticalScrollBar();
+    bar->setPageStep(page);
+    bar->setRange(0, std::max(0, rows_ - page));
+}
+
+void ResultGrid::Refilled()
+{
+    UpdateScrollRange();
+    // The scroll area shows or hides an as-needed bar only when the event
+    // loop next runs; setting the policy again lays it out now, so that the
+    // refilled grid is never painted at the old width.
+    setVerticalScrollBarPolicy(verticalScrollBarPolicy());
+    viewport()->update();
+}
+
+void ResultGrid::ScrollIntoView(int row)
+{
+    const int first = FirstRowInView();
+    const int page = WholeRowsInView();
+    if (row < first)
+        verticalScrollBar()->setValue(row);
+    else if (row >= first + page)
+        verticalScrollBar()->setValue(row - page + 1);
+}
+
+void ResultGrid::MoveTo(int row)
+{
+    ScrollIntoView(row);
+    if (row == row_)
+        return;
+    const int previous = row_;
+    row_ = row;
+    viewport()->update(RowRect(previous));
+    viewport()->update(RowRect(row_));
+    emit SelectCell(row_);
+}
+
+void ResultGrid::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    const QRegion& dirty = event->region();
+    const QRect bounds = dirty.boundingRect();
+    const int first = FirstRowInView();
+    const int top = first + std::max(0, bounds.top()) / kLook.rowHeight;
+    const int bottom = std::min(rows_ - 1, first + bounds.bottom() / kLook.rowHeight);
+    for (int row = top; row <= bottom; ++row) {
+        const QRect cell = RowRect(row);
+        // The old and the new current row may be far apart; only they are
+        // dirty then, not the rows between.
+        if (dirty.intersects(cell))
+            PaintRow(painter, cell, row);
     }
+}
+
+void ResultGrid::PaintRow(QPainter& painter, const QRect& cell, int row)
+{
+    // Where the cell is wider than the picture, the grid's colour shows.
+    painter.fillRect(cell, ToQColor(kLook.background));
+    DrawResultRow(work_, family_, Cell(row), row == row_, kResultRowLayout.defaultWidth);
+    const int width = std::min(cell.width(), work_.width());
+    const int height = std::min(cell.height(), work_.height());
+    if (row == row_ && hasFocus())
+        InvertFocusDots(work_, width, height);
+    painter.drawImage(cell.topLeft(), work_, QRect(0, 0, width, height));
+}
+
+void ResultGrid::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollRange();
+}
+
+void ResultGrid::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+void ResultGrid::keyPressEvent(QKeyEvent* event)
+{
+    const int last = rows_ - 1;
+    // Home and End go to the first and the last row, with or without Ctrl:
+    // in a one-column grid there is nothing within the row to go to.
+    switch (event->key()) {
+    case Qt::Key_Up: SetRow(row_ - 1); break;
+    case Qt::Key_Down: SetRow(row_ + 1); break;
+    case Qt::Key_PageUp: SetRow(row_ - WholeRowsInView()); break;
+    case Qt::Key_PageDown: SetRow(row_ + WholeRowsInView()); break;
+    case Qt::Key_Home: SetRow(0); break;
+    case Qt::Key_End: SetRow(last); break;
+    default: {
+        // Typed letters do not jump to a row, the rows are not sorted by any
+        // text the user could type; nor do they reach the window.
+        const bool typed = !event->text().isEmpty() &&
+                           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (typed)
+            event->accept();
+        else
+            QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    }
+    event->accept();
+}
+
+void ResultGrid::mousePressEvent(QMouseEvent* event)
+{
+    setFocus(Qt::MouseFocusReason);
+    const int y = event->position().toPoint().y();
+    // Below the last row there is nothing to select.
+    if (y < 0)
+        return;
+    const int row = FirstRowInView() + y / kLook.rowHeight;
+    if (row < rows_)
+        MoveTo(row);
 }
 
 void ResultGrid::wheelEvent(QWheelEvent* event)
@@ -235,44 +278,16 @@ void ResultGrid::wheelEvent(QWheelEvent* event)
         SetRow(row_ - notches); // rolling away from the user goes up the list
 }
 
-void ResultGrid::keyboardSearch(const QString&)
+void ResultGrid::focusInEvent(QFocusEvent* event)
 {
-    // Typed letters do not jump to a row: the rows are not sorted by any
-    // text the user could type.
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update(RowRect(row_)); // the focus rectangle appears
 }
 
-void ResultGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+void ResultGrid::focusOutEvent(QFocusEvent* event)
 {
-    // The base class repaints the old and the new current row and scrolls
-    // the new one into view.
-    QTableView::currentChanged(current, previous);
-    if (!current.isValid() || current.row() == row_)
-        return;
-    row_ = current.row();
-    emit SelectCell(row_);
-}
-
-QModelIndex ResultGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
-{
-    // In a one-column grid Home and End would stay in the row; they go to
-    // the first and the last row, as Ctrl+Home and Ctrl+End do.
-    if (action == MoveHome)
-        return model_->index(0, 0);
-    if (action == MoveEnd)
-        return model_->index(RowCount() - 1, 0);
-    return QTableView::moveCursor(action, modifiers);
-}
-
-void ResultGrid::PaintCell(QPainter& painter, const QRect& cell, int row)
-{
-    // Where the cell is wider than the picture, the grid's colour shows.
-    painter.fillRect(cell, ToQColor(kLook.background));
-    DrawResultRow(work_, family_, Cell(row), row == row_, kResultRowLayout.defaultWidth);
-    const int width = std::min(cell.width(), work_.width());
-    const int height = std::min(cell.height(), work_.height());
-    if (row == row_ && hasFocus())
-        InvertFocusDots(work_, width, height);
-    painter.drawImage(cell.topLeft(), work_, QRect(0, 0, width, height));
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update(RowRect(row_));
 }
 
 } // namespace qnd

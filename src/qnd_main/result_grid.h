@@ -1,29 +1,31 @@
 #pragma once
 // `stg_result`: the one-column result grid. Row i shows entry i of the
 // result list; an empty result is the single "none" row. Rows are painted
-// on demand by DrawResultRow, only those in view, so refilling the grid
-// costs the same for ten rows as for a hundred thousand.
+// on demand by DrawResultRow, only those in view, and the grid keeps nothing
+// per row, so refilling it costs the same for ten rows as for a hundred
+// thousand.
 //
 // The grid reads its cells from the result list it is given instead of
 // holding copies: the list changes only in the search, which refills the
 // grid at once, so the two always agree.
 #include <carddata/linelist.h>
+#include <QAbstractScrollArea>
 #include <QImage>
+#include <QRect>
 #include <QString>
-#include <QTableView>
 #include <string_view>
 
+class QFocusEvent;
 class QKeyEvent;
+class QMouseEvent;
+class QPaintEvent;
 class QPainter;
-class QRect;
+class QResizeEvent;
 class QWheelEvent;
 
 namespace qnd {
 
-class ResultGridModel;
-class ResultRowDelegate;
-
-class ResultGrid : public QTableView {
+class ResultGrid : public QAbstractScrollArea {
     Q_OBJECT
 public:
     // family is the Japanese user-interface face, resolved once by the window.
@@ -49,34 +51,49 @@ public:
     // when the current row changes.
     void SetRow(int row);
 
-    // A vertical bar while the rows do not fit, or none at all; the rows and
-    // the current row stay.
+    // A vertical bar while the rows do not fit, or none at all; the rows, the
+    // current row and the scroll position stay.
     void SetScrollBars(bool shown);
+
+    // The row's cell in viewport coordinates; empty when no part of it is
+    // in view.
+    QRect RowRect(int row) const;
 
 signals:
     // Every change of the current row, by the program or the user.
     void SelectCell(int row);
 
 protected:
-    void wheelEvent(QWheelEvent* event) override;
-    void keyboardSearch(const QString& search) override;
-    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
-    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
-
-private:
-    friend class ResultRowDelegate;
-
     // Draws row's picture over its cell, and the focus rectangle on the
     // current row while the grid has the keyboard focus.
-    void PaintCell(QPainter& painter, const QRect& cell, int row);
-    // Makes row current after a refill has cleared the current index.
-    void RestoreRow(int row);
+    virtual void PaintRow(QPainter& painter, const QRect& cell, int row);
 
-    ResultGridModel* model_;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    int FirstRowInView() const;
+    int WholeRowsInView() const;
+    void UpdateScrollRange();
+    // After the rows changed: the scroll bar and the view follow them.
+    void Refilled();
+    void ScrollIntoView(int row);
+    // Makes row (already in range) current: scrolled into view, the old and
+    // the new cell repainted, the change signalled.
+    void MoveTo(int row);
+
     QString family_;
-    QImage work_;            // every row picture is drawn here, then copied
-    int row_ = -1;           // the current row as last signalled
-    int wheelRemainder_ = 0; // wheel angle not yet counted as a notch
+    QImage work_;                      // every row picture is drawn here, then copied
+    const LineList* lines_ = nullptr; // the rows' text; none for the "none" row
+    int rows_ = 1;                     // taken at the refill, whatever the list does after
+    int row_ = -1;                     // the current row as last signalled
+    int wheelRemainder_ = 0;           // wheel angle not yet counted as a notch
 };
 
 } // namespace qnd
