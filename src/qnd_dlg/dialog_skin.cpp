@@ -5,7 +5,7 @@
 #include <platform/ui_font.h>
 #include <platform/window_shape.h>
 
-#include <QDialog>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QScreen>
@@ -71,6 +71,52 @@ void OpeningPlace::BeforeShow(QWidget* dialog)
     const QRect area = screen->geometry();
     dialog->move(area.x() + (area.width() - dialog->width()) / 2,
                  area.y() + (area.height() - dialog->height()) / 2);
+}
+
+SkinnedDialog::SkinnedDialog(QWidget* parent, int width, int height, const QString& caption)
+    : QDialog(parent), width_(width), height_(height)
+{
+    SetUpSkinnedDialog(this, width, height, caption);
+}
+
+void SkinnedDialog::MakeSkin(const QString& background)
+{
+    dialogBuffer_ = MakeDialogBuffer(background, width_, height_);
+    ApplyWindowRegion(this, width_, height_);
+}
+
+void SkinnedDialog::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(this);
+    painter.drawImage(0, 0, dialogBuffer_);
+}
+
+void SkinnedDialog::showEvent(QShowEvent* event)
+{
+    openingPlace_.BeforeShow(this);
+    QDialog::showEvent(event);
+}
+
+// Presses on the controls stay with them.
+void SkinnedDialog::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    FormMouseDown(event->button(), at.x(), at.y());
+}
+
+// The press grab passes to the window system once a move starts; a press
+// elsewhere needs no release of its own.
+void SkinnedDialog::FormMouseDown(Qt::MouseButton button, int x, int y)
+{
+    if (button != Qt::LeftButton)
+        return;
+    if (InDragStrip(x, y))
+        StartMove();
+}
+
+void SkinnedDialog::StartMove()
+{
+    StartWindowMove(this);
 }
 
 } // namespace qnd

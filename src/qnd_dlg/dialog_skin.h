@@ -7,10 +7,13 @@
 #include <carddata/fieldcodes.h> // Color
 #include <platform/control_place.h>
 
+#include <QDialog>
 #include <QImage>
 #include <QString>
 
-class QDialog;
+class QMouseEvent;
+class QPaintEvent;
+class QShowEvent;
 class QWidget;
 
 namespace qnd {
@@ -45,6 +48,37 @@ public:
 
 private:
     bool placed_ = false;
+};
+
+// The form both dialogs are: it paints its `DialogBuffer`, opens where
+// OpeningPlace says, and moves by its title strip.
+class SkinnedDialog : public QDialog {
+    Q_OBJECT
+public:
+    const QImage& DialogBuffer() const { return dialogBuffer_; }
+
+protected:
+    SkinnedDialog(QWidget* parent, int width, int height, const QString& caption);
+
+    // The part of FormCreate both dialogs share: `DialogBuffer` from the
+    // background picture, and the region, set once since nothing recreates
+    // a dialog's window later.
+    void MakeSkin(const QString& background);
+
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    // Hands the dialog to the window system to move with the pointer; tests
+    // that cannot move a window see the call here.
+    virtual void StartMove();
+
+private:
+    void FormMouseDown(Qt::MouseButton button, int x, int y);
+
+    int width_;
+    int height_;
+    QImage dialogBuffer_;
+    OpeningPlace openingPlace_;
 };
 
 } // namespace qnd

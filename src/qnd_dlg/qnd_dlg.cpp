@@ -2,12 +2,9 @@
 
 #include <carddata/cp932.h>
 #include <platform/speed_button.h>
-#include <platform/window_shape.h>
 
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 
 namespace qnd {
 
@@ -63,9 +60,9 @@ int CharacterOf(const QKeyEvent& event)
 
 } // namespace
 
-Tfrm_dlg::Tfrm_dlg(QWidget* parent) : QDialog(parent)
+Tfrm_dlg::Tfrm_dlg(QWidget* parent)
+    : SkinnedDialog(parent, kLayout.width, kLayout.height, QLatin1String(kCaption))
 {
-    SetUpSkinnedDialog(this, kLayout.width, kLayout.height, QLatin1String(kCaption));
 
     lbl_msg_ = new QLabel(QLatin1String(kInitialMessage), this);
     const ControlPlace& message = kLayout.message;
@@ -84,11 +81,9 @@ Tfrm_dlg::Tfrm_dlg(QWidget* parent) : QDialog(parent)
     FormCreate();
 }
 
-// Nothing recreates the dialog's window later, so the region is set once.
 void Tfrm_dlg::FormCreate()
 {
-    dialogBuffer_ = MakeDialogBuffer(QLatin1String(kBackground), kLayout.width, kLayout.height);
-    ApplyWindowRegion(this, kLayout.width, kLayout.height);
+    MakeSkin(QLatin1String(kBackground));
 }
 
 // The result is preset, so every way of closing but OK reads as Cancel;
@@ -100,39 +95,6 @@ std::uint16_t Tfrm_dlg::Execute(std::string_view message, int /*kind*/, std::uin
     spb_Cancel_->setVisible((buttons & kCancelButtonFlag) != 0);
     exec();
     return dialogResult_;
-}
-
-void Tfrm_dlg::paintEvent(QPaintEvent* /*event*/)
-{
-    QPainter painter(this);
-    painter.drawImage(0, 0, dialogBuffer_);
-}
-
-void Tfrm_dlg::showEvent(QShowEvent* event)
-{
-    openingPlace_.BeforeShow(this);
-    QDialog::showEvent(event);
-}
-
-void Tfrm_dlg::mousePressEvent(QMouseEvent* event)
-{
-    const QPoint at = event->position().toPoint();
-    FormMouseDown(event->button(), at.x(), at.y());
-}
-
-// The press grab passes to the window system once a move starts; a press
-// elsewhere needs no release of its own.
-void Tfrm_dlg::FormMouseDown(Qt::MouseButton button, int x, int y)
-{
-    if (button != Qt::LeftButton)
-        return;
-    if (InDragStrip(x, y))
-        StartMove();
-}
-
-void Tfrm_dlg::StartMove()
-{
-    StartWindowMove(this);
 }
 
 // The buttons take no focus, so every key comes here. QDialog's own handling

@@ -15,7 +15,7 @@ namespace qnd {
 
 class SpeedButton;
 
-class Tfrm_dlg : public QDialog {
+class Tfrm_dlg : public SkinnedDialog {
     Q_OBJECT
 public:
     explicit Tfrm_dlg(QWidget* parent = nullptr);
@@ -26,30 +26,20 @@ public:
     std::uint16_t Execute(std::string_view message, int kind, std::uint16_t buttons);
 
     // What the dialog shows, for tests.
-    const QImage& DialogBuffer() const { return dialogBuffer_; }
     QLabel* MessageLabel() const { return lbl_msg_; }
     SpeedButton* OkButton() const { return spb_OK_; }
     SpeedButton* CancelButton() const { return spb_Cancel_; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    // Hands the dialog to the window system to move with the pointer; tests
-    // that cannot move a window see the call here.
-    virtual void StartMove();
 
 private:
     void FormCreate();
-    void FormMouseDown(Qt::MouseButton button, int x, int y);
     void FormKeyPress(int character);
     void spb_OKClick();
     void spb_CancelClick();
 
-    QImage dialogBuffer_;
     std::uint16_t dialogResult_ = 2;
-    OpeningPlace openingPlace_;
     QLabel* lbl_msg_ = nullptr;
     SpeedButton* spb_OK_ = nullptr;
     SpeedButton* spb_Cancel_ = nullptr;

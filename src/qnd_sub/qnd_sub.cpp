@@ -1,12 +1,9 @@
 #include <qnd_sub/qnd_sub.h>
 
 #include <platform/speed_button.h>
-#include <platform/window_shape.h>
 
 #include <QCheckBox>
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPainter>
 
 #include <utility>
 
@@ -42,9 +39,9 @@ constexpr const char* kCancelFace = ":/artwork/btn_cancel.png";
 } // namespace
 
 Tfrm_sub::Tfrm_sub(ApplyConfig applyConfig, const ErrorReporter& reporter, QWidget* parent)
-    : QDialog(parent), applyConfig_(std::move(applyConfig)), reporter_(reporter)
+    : SkinnedDialog(parent, kLayout.width, kLayout.height, QLatin1String(kCaption)),
+      applyConfig_(std::move(applyConfig)), reporter_(reporter)
 {
-    SetUpSkinnedDialog(this, kLayout.width, kLayout.height, QLatin1String(kCaption));
     CreateOptionBoxes();
     spb_OK_ = MakeSpeedButton(this, kLayout.ok, QLatin1String(kOkFace));
     spb_cancel_ = MakeSpeedButton(this, kLayout.cancel, QLatin1String(kCancelFace));
@@ -74,8 +71,7 @@ void Tfrm_sub::CreateOptionBoxes()
 // Nothing recreates the dialog's window later, so the region is set once.
 void Tfrm_sub::FormCreate()
 {
-    dialogBuffer_ = MakeDialogBuffer(QLatin1String(kBackground), kLayout.width, kLayout.height);
-    ApplyWindowRegion(this, kLayout.width, kLayout.height);
+    MakeSkin(QLatin1String(kBackground));
 }
 
 std::array<QCheckBox*, 4> Tfrm_sub::OptionBoxes() const
@@ -90,40 +86,6 @@ void Tfrm_sub::SetOptions(bool onlineUpdate, bool autoImeControl, bool autoFocus
     cbx_AutoIMEControl_->setChecked(autoImeControl);
     cbx_AutoFocus_->setChecked(autoFocus);
     cbx_noScrollBar_->setChecked(noScrollBar);
-}
-
-void Tfrm_sub::paintEvent(QPaintEvent* /*event*/)
-{
-    QPainter painter(this);
-    painter.drawImage(0, 0, dialogBuffer_);
-}
-
-void Tfrm_sub::showEvent(QShowEvent* event)
-{
-    openingPlace_.BeforeShow(this);
-    QDialog::showEvent(event);
-}
-
-// Presses on the check boxes and the buttons stay with them.
-void Tfrm_sub::mousePressEvent(QMouseEvent* event)
-{
-    const QPoint at = event->position().toPoint();
-    FormMouseDown(event->button(), at.x(), at.y());
-}
-
-// The press grab passes to the window system once a move starts; a press
-// elsewhere needs no release of its own.
-void Tfrm_sub::FormMouseDown(Qt::MouseButton button, int x, int y)
-{
-    if (button != Qt::LeftButton)
-        return;
-    if (InDragStrip(x, y))
-        StartMove();
-}
-
-void Tfrm_sub::StartMove()
-{
-    StartWindowMove(this);
 }
 
 // The dialog closes only through OK and Cancel: QDialog's Escape (close) and

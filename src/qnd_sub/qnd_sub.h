@@ -16,7 +16,7 @@ namespace qnd {
 
 class SpeedButton;
 
-class Tfrm_sub : public QDialog {
+class Tfrm_sub : public SkinnedDialog {
     Q_OBJECT
 public:
     // The main window's ApplyConfig: stores, applies and saves the four
@@ -33,31 +33,21 @@ public:
 
     // What the dialog shows, for tests: the boxes in the order of SetOptions,
     // which is also their tab order.
-    const QImage& DialogBuffer() const { return dialogBuffer_; }
     std::array<QCheckBox*, 4> OptionBoxes() const;
     SpeedButton* OkButton() const { return spb_OK_; }
     SpeedButton* CancelButton() const { return spb_cancel_; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    // Hands the dialog to the window system to move with the pointer; tests
-    // that cannot move a window see the call here.
-    virtual void StartMove();
 
 private:
     void FormCreate();
     void CreateOptionBoxes();
-    void FormMouseDown(Qt::MouseButton button, int x, int y);
     void spb_OKClick();
     void spb_cancelClick();
 
     ApplyConfig applyConfig_;
     const ErrorReporter& reporter_;
-    QImage dialogBuffer_;
-    OpeningPlace openingPlace_;
     QCheckBox* cbx_OnlineUpdate_ = nullptr;
     QCheckBox* cbx_AutoIMEControl_ = nullptr;
     QCheckBox* cbx_AutoFocus_ = nullptr;
