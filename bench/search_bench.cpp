@@ -1,6 +1,7 @@
 // Keyword search measured against two yardsticks over the same lines:
-//   floor            one memmem pass over the raw card bytes, copying the
-//                    matching lines: no case folding, no boundary rule;
+//   floor            one memmem pass over the raw card bytes, keeping a view
+//                    of each matching line: no case folding, no boundary
+//                    rule;
 //   straightforward  every line upper-cased and searched on every call, then
 //                    again for the katakana form.
 // After the runs it prints, per size and keyword, SearchCards / floor and
@@ -70,15 +71,15 @@ void BM_Floor(benchmark::State& state, std::size_t size, Keyword keyword)
     const std::string needle = ToKatakana(KeywordBytes(keyword));
     std::string raw;
     std::vector<std::size_t> starts;
-    for (const std::string& line : cards) {
+    for (std::string_view line : cards) {
         starts.push_back(raw.size());
         raw += line;
         raw += '\n';
     }
     starts.push_back(raw.size());
-    // Copies into kept strings, as SearchCards does, so that neither pays
-    // for allocation once the lists have grown.
-    std::vector<std::string> results;
+    // Views of the lines, as SearchCards keeps them, in a vector that keeps
+    // its capacity between runs as the result list does.
+    std::vector<std::string_view> results;
     std::size_t count = 0;
     for (auto _ : state) {
         count = 0;
@@ -89,9 +90,9 @@ void BM_Floor(benchmark::State& state, std::size_t size, Keyword keyword)
             auto line = static_cast<std::size_t>(next - starts.begin()) - 1;
             std::string_view bytes(raw.data() + starts[line], starts[line + 1] - starts[line] - 1);
             if (count < results.size())
-                results[count].assign(bytes);
+                results[count] = bytes;
             else
-                results.emplace_back(bytes);
+                results.push_back(bytes);
             ++count;
             from = *next;
         }
@@ -107,9 +108,9 @@ void BM_Straightforward(benchmark::State& state, std::size_t size, Keyword keywo
     LineList results;
     for (auto _ : state) {
         results.Clear();
-        for (const std::string& line : cards)
+        for (std::string_view line : cards)
             if (ContainsIgnoringCase(line, bytes) || ContainsIgnoringCase(line, ToKatakana(bytes)))
-                results.Add(line);
+                results.Add(std::string(line));
         benchmark::DoNotOptimize(results.Count());
     }
     state.counters["hits"] = static_cast<double>(results.Count());

@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     index.Search(lines, part, results);
     const std::string katakana = qnd::ToKatakana(part);
     std::size_t expected = 0;
-    for (const std::string& line : lines) {
+    for (std::string_view line : lines) {
         if (ReferenceContains(line, part) || ReferenceContains(line, katakana)) {
             Check(expected < results.Count() && results.Get(expected) == line);
             ++expected;

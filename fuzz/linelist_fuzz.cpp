@@ -50,12 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     list.LoadFromBytes(bytes);
 
     Check(list.Lines() == ReferenceLines(bytes));
-    for (const std::string& line : list)
+    for (std::string_view line : list)
         Check(line.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos);
 
     std::string joined;
-    for (const std::string& line : list)
-        joined += line + "\r\n";
+    for (std::string_view line : list)
+        joined.append(line).append("\r\n");
     Check(list.ToBytes() == joined);
 
     qnd::LineList reloaded;

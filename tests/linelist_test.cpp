@@ -82,6 +82,31 @@ TEST(LineList, IndexedAccessPastTheEndThrows)
     EXPECT_EQ(list.Lines(), (Lines{"a", "c"}));
 }
 
+// Lines are views into shared bytes: a list that shares or copies lines must
+// keep them valid whatever happens to the list they came from.
+TEST(LineList, SharedAndCopiedLinesOutliveChangesToTheirSource)
+{
+    LineList results;
+    LineList copy;
+    {
+        LineList source;
+        source.LoadFromBytes("one\ntwo\nthree\n");
+        source.Put(1, "TWO");
+        results.Add("stale");
+        results.StartSharing(source);
+        results.AddLineOf(source, 2);
+        results.AddLineOf(source, 1);
+        source.Put(1, "again");
+        source.LoadFromBytes("other\n");
+        EXPECT_EQ(results.Lines(), (Lines{"three", "TWO"}));
+
+        copy = source;
+        source.Put(0, "changed");
+    }
+    EXPECT_EQ(results.Lines(), (Lines{"three", "TWO"}));
+    EXPECT_EQ(copy.Lines(), (Lines{"other"}));
+}
+
 using test::ReadFileBytes;
 using test::WriteFileBytes;
 
@@ -108,6 +133,10 @@ TEST_F(LineListFile, LoadReplacesContent)
     list.Add("old");
     ASSERT_TRUE(list.LoadFromFile(path));
     EXPECT_EQ(list.Lines(), (Lines{"x", "y"}));
+    // An empty file is read, and holds no line.
+    WriteFileBytes(path, "");
+    ASSERT_TRUE(list.LoadFromFile(path));
+    EXPECT_TRUE(list.Empty());
 }
 
 TEST_F(LineListFile, SaveWritesCrLfAfterEveryLine)

@@ -221,7 +221,7 @@ TEST_F(ShownGrid, RefillKeepsNoCopiesAndPaintsOnlyTheRowsInView)
     LineList many;
     many.Reserve(100000);
     for (int i = 0; i < 100000; ++i)
-        many.Add(lines_.Get(static_cast<std::size_t>(i % kLineCount)));
+        many.Add(std::string(lines_.Get(static_cast<std::size_t>(i % kLineCount))));
     grid_->ShowNoneRow();
     grid_->ShowRows(many);
     ASSERT_EQ(grid_->RowCount(), 100000);

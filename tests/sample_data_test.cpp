@@ -219,8 +219,8 @@ TEST(SampleData, RevisionsChangeExactlyTheExpectedFields)
 
     std::vector<int> applied(std::size(changes), 0);
     for (std::size_t i = 0; i < offline.CardList().Count(); ++i) {
-        const std::string& before = offline.CardList().Get(i);
-        const std::string& after = online.CardList().Get(i);
+        const std::string_view before = offline.CardList().Get(i);
+        const std::string_view after = online.CardList().Get(i);
         Fields expected = SplitFields(before);
         bool changed = false;
         for (std::size_t c = 0; c < std::size(changes); ++c) {

@@ -95,11 +95,11 @@ bool CardData::ApplyRevisions(const std::string& path)
     // from the changed line as a later split would see it.
     std::vector<std::string> names;
     names.reserve(cardList_.Count());
-    for (const std::string& line : cardList_)
+    for (std::string_view line : cardList_)
         names.push_back(NameOf(line));
 
     bool changed = false;
-    for (const std::string& revisionLine : revisions) {
+    for (std::string_view revisionLine : revisions) {
         const Fields revisionFields = SplitFields(revisionLine);
         const std::optional<Revision> revision = ParseRevision(revisionFields);
         if (!revision)
@@ -125,9 +125,9 @@ bool CardData::ApplyRevisions(const std::string& path)
 
 std::string CardData::FindExplanation(std::string_view ability) const
 {
-    for (const std::string& line : explanationList_) {
+    for (std::string_view line : explanationList_) {
         if (FieldAt(SplitFields(line), kExplanationKeyField) == ability)
-            return line;
+            return std::string(line);
     }
     return std::string();
 }

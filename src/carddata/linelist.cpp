@@ -88,17 +88,20 @@ private:
 
 } // namespace
 
-void LineList::LoadFromBytes(std::string_view bytes)
+namespace {
+
+// The lines of text, as views into it.
+std::vector<std::string_view> SplitLines(std::string_view bytes)
 {
     const std::string_view text = UpToNul(bytes);
-    std::vector<std::string> lines;
+    std::vector<std::string_view> lines;
     lines.reserve(EstimatedLineCount(text));
 
     LineEndFinder finder(text);
     std::size_t start = 0;
     while (start < text.size()) {
         const std::size_t end = finder.NextFrom(start);
-        lines.emplace_back(text.substr(start, end - start));
+        lines.push_back(text.substr(start, end - start));
         if (end == text.size())
             break;
         // CR LF is one line end; LF CR is two, so only a CR swallows an LF.
@@ -106,26 +109,68 @@ void LineList::LoadFromBytes(std::string_view bytes)
         start = end + (crLf ? 2 : 1);
     }
     // The loop adds no line after a final line end, and the last line needs none.
-    lines_ = std::move(lines);
+    return lines;
+}
+
+} // namespace
+
+void LineList::LoadFromBytes(std::string_view bytes)
+{
+    auto block = std::make_shared<const std::string>(UpToNul(bytes));
+    lines_ = SplitLines(*block);
+    blocks_.assign(1, std::move(block));
 }
 
 bool LineList::LoadFromFile(const std::string& path)
 {
-    std::optional<std::string> bytes = ReadWholeFile(path);
-    if (!bytes)
+    std::optional<FileText> file = FileText::Read(path);
+    if (!file)
         return false;
-    LoadFromBytes(*bytes);
+    auto block = std::make_shared<const FileText>(std::move(*file));
+    lines_ = SplitLines(block->Bytes());
+    blocks_.assign(1, std::move(block));
     return true;
+}
+
+std::string_view LineList::Keep(std::shared_ptr<const void> block, std::string_view bytes)
+{
+    blocks_.push_back(std::move(block));
+    return bytes;
+}
+
+void LineList::Put(std::size_t index, std::string line)
+{
+    std::string_view& slot = lines_.at(index);
+    auto block = std::make_shared<const std::string>(std::move(line));
+    slot = Keep(block, *block);
+}
+
+void LineList::Add(std::string line)
+{
+    auto block = std::make_shared<const std::string>(std::move(line));
+    lines_.push_back(Keep(block, *block));
+}
+
+void LineList::Clear()
+{
+    lines_.clear();
+    blocks_.clear();
+}
+
+void LineList::StartSharing(const LineList& source)
+{
+    lines_.clear();
+    blocks_ = source.blocks_;
 }
 
 std::string LineList::ToBytes() const
 {
     std::size_t total = 0;
-    for (const std::string& line : lines_)
+    for (std::string_view line : lines_)
         total += line.size() + kLineEnd.size();
     std::string bytes;
     bytes.reserve(total);
-    for (const std::string& line : lines_) {
+    for (std::string_view line : lines_) {
         bytes += line;
         bytes += kLineEnd;
     }
@@ -146,7 +191,7 @@ void LineList::Delete(std::size_t index)
 
 void LineList::RemoveCommentAndBlankLines()
 {
-    std::erase_if(lines_, [](const std::string& line) { return line.empty() || line.front() == '#'; });
+    std::erase_if(lines_, [](std::string_view line) { return line.empty() || line.front() == '#'; });
 }
 
 } // namespace qnd

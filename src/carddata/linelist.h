@@ -5,12 +5,18 @@
 // CR LF. The bytes are never converted.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace qnd {
 
+// The lines are views into blocks of bytes that never change once made and
+// that the list shares: a loaded file is one block, a line put or added later
+// is a block of its own. So a copy of a list, or a list of some of another's
+// lines (the search results), shares the bytes instead of copying them, and
+// a line stays valid for as long as a list that holds it exists.
 class LineList {
 public:
     // Replaces the content with the file's lines. False, with the content
@@ -27,14 +33,18 @@ public:
     std::size_t Count() const { return lines_.size(); }
     bool Empty() const { return lines_.empty(); }
     // Indexed access throws std::out_of_range past the end.
-    const std::string& Get(std::size_t index) const { return lines_.at(index); }
-    void Put(std::size_t index, std::string line) { lines_.at(index) = std::move(line); }
+    std::string_view Get(std::size_t index) const { return lines_.at(index); }
+    void Put(std::size_t index, std::string line);
     void Delete(std::size_t index);
-    void Add(std::string line) { lines_.push_back(std::move(line)); }
-    void Clear() { lines_.clear(); }
-    // Overwrites line index in place, reusing its storage: a list refilled
-    // on every keystroke then allocates only when it grows.
-    void Assign(std::size_t index, std::string_view line) { lines_.at(index).assign(line); }
+    void Add(std::string line);
+    void Clear();
+
+    // Empties the list and lets it hold lines of source (AddLineOf) without
+    // copying their bytes.
+    void StartSharing(const LineList& source);
+    // Appends line index of the source given to StartSharing.
+    void AddLineOf(const LineList& source, std::size_t index) { lines_.push_back(source.lines_.at(index)); }
+
     // Drops the lines from count on.
     void Truncate(std::size_t count)
     {
@@ -46,12 +56,16 @@ public:
     // Removes every empty line and every line whose first byte is '#'.
     void RemoveCommentAndBlankLines();
 
-    const std::vector<std::string>& Lines() const { return lines_; }
+    // Copies of the lines, for comparing whole lists.
+    std::vector<std::string> Lines() const { return {lines_.begin(), lines_.end()}; }
     auto begin() const { return lines_.begin(); }
     auto end() const { return lines_.end(); }
 
 private:
-    std::vector<std::string> lines_;
+    std::string_view Keep(std::shared_ptr<const void> block, std::string_view bytes);
+
+    std::vector<std::string_view> lines_;
+    std::vector<std::shared_ptr<const void>> blocks_; // what the views point into
 };
 
 } // namespace qnd

@@ -117,13 +117,13 @@ void SearchIndex::Invalidate()
 void SearchIndex::Build(const LineList& lines)
 {
     std::size_t total = 0;
-    for (const std::string& line : lines)
+    for (std::string_view line : lines)
         total += line.size() + 1;
     upper_.clear();
     upper_.reserve(total);
     starts_.clear();
     starts_.reserve(lines.Count() + 1);
-    for (const std::string& line : lines) {
+    for (std::string_view line : lines) {
         starts_.push_back(upper_.size());
         upper_ += line;
         // Keeps a match from running into the next line in the common case;
@@ -182,31 +182,26 @@ void SearchIndex::Scan(const std::string& haystack, const ByteCounts& counts, st
     }
 }
 
-// Refills a result list line by line over its old lines, so that a search on
-// every keystroke reuses their storage instead of freeing and allocating it.
+// Refills a result list with lines of the card list that share the card
+// list's bytes: a search on every keystroke copies no line.
 class SearchIndex::ResultFiller {
 public:
-    explicit ResultFiller(LineList& results) : results_(results) {}
-    ~ResultFiller() { results_.Truncate(count_); }
+    ResultFiller(const LineList& lines, LineList& results) : lines_(lines), results_(results)
+    {
+        results_.StartSharing(lines_);
+    }
     ResultFiller(const ResultFiller&) = delete;
     ResultFiller& operator=(const ResultFiller&) = delete;
 
-    void Add(const std::string& line)
-    {
-        if (count_ < results_.Count())
-            results_.Assign(count_, line);
-        else
-            results_.Add(line);
-        ++count_;
-    }
+    void Add(std::size_t line) { results_.AddLineOf(lines_, line); }
 
 private:
+    const LineList& lines_;
     LineList& results_;
-    std::size_t count_ = 0;
 };
 
 // Two passes over the upper-cased text, one per form, merged in line order.
-void SearchIndex::ScanForEither(const LineList& lines, std::string_view first, std::string_view second,
+void SearchIndex::ScanForEither(std::string_view first, std::string_view second,
                                 ResultFiller& results) const
 {
     std::vector<std::size_t> found;
@@ -217,12 +212,12 @@ void SearchIndex::ScanForEither(const LineList& lines, std::string_view first, s
     std::inplace_merge(found.begin(), found.begin() + firstCount, found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
     for (std::size_t line : found)
-        results.Add(lines.Get(line));
+        results.Add(line);
 }
 
 void SearchIndex::Search(const LineList& lines, std::string_view keyword, LineList& resultList)
 {
-    ResultFiller results(resultList);
+    ResultFiller results(lines, resultList);
     if (keyword.empty() || lines.Empty())
         return;
     if (!built_)
@@ -232,14 +227,14 @@ void SearchIndex::Search(const LineList& lines, std::string_view keyword, LineLi
     if (!HasHiragana(upperKeyword)) {
         // The katakana form equals the keyword: one test decides.
         Scan(upper_, upperCounts_, upperKeyword, [&](std::size_t line, std::size_t, std::size_t, std::size_t) {
-            results.Add(lines.Get(line));
+            results.Add(line);
         });
         return;
     }
 
     const std::string katakanaKeyword = ToKatakana(upperKeyword);
     if (EndsInLoneLeadByte(upperKeyword)) {
-        ScanForEither(lines, upperKeyword, katakanaKeyword, results);
+        ScanForEither(upperKeyword, katakanaKeyword, results);
         return;
     }
 
@@ -255,7 +250,7 @@ void SearchIndex::Search(const LineList& lines, std::string_view keyword, LineLi
              const bool exact = StartsWithAt(upper, at, katakanaKeyword) || StartsWithAt(upper, at, upperKeyword) ||
                                 ContainsOnBoundary(text, upperKeyword) || ContainsOnBoundary(text, katakanaKeyword);
              if (exact)
-                 results.Add(lines.Get(line));
+                 results.Add(line);
          });
 }
 

@@ -41,7 +41,7 @@ private:
     class ResultFiller;
 
     void Build(const LineList& lines);
-    void ScanForEither(const LineList& lines, std::string_view first, std::string_view second,
+    void ScanForEither(std::string_view first, std::string_view second,
                        ResultFiller& results) const;
     void BuildKatakanaFold();
     template <typename Accept>

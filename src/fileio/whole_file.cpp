@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <cstddef>
 #include <random>
+#include <utility>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,6 +167,59 @@ std::optional<std::string> ReadWholeFile(const std::string& path)
             return bytes;
         bytes.append(chunk.data(), static_cast<std::size_t>(got));
     }
+}
+
+std::optional<FileText> FileText::Read(const std::string& path)
+{
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat status {};
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &status) != 0)
+        return std::nullopt;
+    FileText text;
+    if (status.st_size <= 0)
+        return text; // an empty file, or one whose size the system does not know: nothing to map
+    const auto capacity = static_cast<std::size_t>(status.st_size);
+    void* mapping = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (mapping == MAP_FAILED)
+        return std::nullopt;
+    text.data_ = static_cast<char*>(mapping);
+    text.capacity_ = capacity;
+    while (text.size_ < capacity) {
+        ssize_t got = ::read(fd.Get(), text.data_ + text.size_, capacity - text.size_);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break; // the file shrank since it was opened
+        text.size_ += static_cast<std::size_t>(got);
+    }
+    return text;
+}
+
+FileText::FileText(FileText&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      capacity_(std::exchange(other.capacity_, 0)),
+      size_(std::exchange(other.size_, 0))
+{
+}
+
+FileText& FileText::operator=(FileText&& other) noexcept
+{
+    if (this != &other) {
+        this->~FileText();
+        data_ = std::exchange(other.data_, nullptr);
+        capacity_ = std::exchange(other.capacity_, 0);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+FileText::~FileText()
+{
+    if (capacity_ > 0)
+        ::munmap(data_, capacity_);
 }
 
 void ReplaceFileAtomically(const std::string& path, std::string_view bytes,

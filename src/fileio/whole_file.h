@@ -13,6 +13,30 @@ namespace qnd {
 // The file's bytes, or nothing when it cannot be opened or read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
+// The bytes of a whole file in memory of their own, for the card files of a
+// hundred thousand lines: the pages are mapped ready before the file is read
+// into them, which costs a fraction of taking a page fault for each page.
+// The size is the file's size when it was opened.
+class FileText {
+public:
+    // Nothing when the file cannot be opened or read.
+    static std::optional<FileText> Read(const std::string& path);
+
+    FileText(FileText&& other) noexcept;
+    FileText& operator=(FileText&& other) noexcept;
+    FileText(const FileText&) = delete;
+    FileText& operator=(const FileText&) = delete;
+    ~FileText();
+
+    std::string_view Bytes() const { return {data_, size_}; }
+
+private:
+    FileText() = default;
+    char* data_ = nullptr;
+    std::size_t capacity_ = 0; // of the mapping; 0 when there is none
+    std::size_t size_ = 0;
+};
+
 // Replaces (or creates) the file at path with bytes. An existing file keeps
 // its permission bits; a new one gets 0666 less the umask. On any failure the
 // temporary file is removed, the old file is left as it was, and FileError is

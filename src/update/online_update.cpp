@@ -90,7 +90,7 @@ int RunOnlineUpdate(const UpdateTarget& target, const DownloadClient& client,
     // to compare and is taken as no answer from the server.
     if (!client.DownloadLines(baseUrl + kVersionFilePath, work) || work.Empty())
         return kUpdateNoResponse;
-    const std::string version = work.Get(0);
+    const std::string version(work.Get(0));
     if (!IsNewerVersion(version, target.settings.DataVer))
         return kUpdateUpToDate;
     if (ask(kConfirmText, kMessageInfo, kButtonsOkCancel) != kAnswerOk)
