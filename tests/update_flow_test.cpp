@@ -95,7 +95,7 @@ protected:
         WriteFileBytes(site_.File(path), bytes);
     }
 
-    Tfrm_main& Open(std::string_view settings = "")
+    Tfrm_main& Open(std::string_view settings = "", bool online = true)
     {
         if (!settings.empty())
             WriteFileBytes(app_.File(kSettingsFileName), "[qnd]\r\n" + std::string(settings));
@@ -103,7 +103,7 @@ protected:
         sub_.reset();
         window_ = std::make_unique<Tfrm_main>(app_.Path().string() + "/");
         window_->Reporter().SetSink([this](const QString& text) { reports_.push_back(text); });
-        window_->SetUpdateSource(std::make_unique<OnlineClient>(), server_.BaseUrl());
+        window_->SetUpdateSource(std::make_unique<StubbedClient>(online), server_.BaseUrl());
         sub_ = std::make_unique<Tfrm_sub>(
             [this](bool a, bool b, bool c, bool d) { window_->ApplyConfig(a, b, c, d); },
             window_->Reporter(), window_.get());
@@ -117,10 +117,15 @@ protected:
     std::vector<std::string> Requests() const { return server_.Requests(); }
     std::string AppFile(const char* name) const { return ReadFileBytes(app_.File(name)); }
 
-    // The machine running the tests may have no network; the server is local.
-    class OnlineClient : public DownloadClient {
+    // The machine running the tests may have no network, or may have one;
+    // the server is local either way.
+    class StubbedClient : public DownloadClient {
     public:
-        bool IsOnline() const override { return true; }
+        explicit StubbedClient(bool online) : online_(online) {}
+        bool IsOnline() const override { return online_; }
+
+    private:
+        bool online_;
     };
 
     test::TempDir app_{"qnd_flow_app_"};
@@ -207,6 +212,17 @@ TEST_F(UpdateFlow, AVersionNotNewerAsksNothing)
         EXPECT_TRUE(answers.Messages().empty());
         EXPECT_FALSE(window.FirstActivation());
     }
+}
+
+TEST_F(UpdateFlow, NoConnectionShowsNothingAndSendsNothing)
+{
+    Tfrm_main& window = Open("", false);
+    DialogAnswers answers({Qt::Key_Return});
+    window.ape_mainActivate();
+    EXPECT_TRUE(answers.Messages().empty());
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_FALSE(window.FirstActivation());
+    EXPECT_FALSE(window.Updating());
 }
 
 TEST_F(UpdateFlow, NoResponseIsReported)
