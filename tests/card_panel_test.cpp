@@ -225,7 +225,7 @@ TEST(CardPanelLayout, HitAreasIncludeAllFourBounds)
         {&layout.titleStripHit, 0, 21, false},
     };
     for (const auto& [area, x, y, inside] : cases)
-        EXPECT_EQ(area->Contains(x, y), inside) << "(" << x << ", " << y << ")";
+        EXPECT_EQ(PointInRect(x, y, *area), inside) << "(" << x << ", " << y << ")";
 }
 
 using Cell = std::pair<int, int>; // column, row

@@ -11,6 +11,20 @@ namespace qnd {
 // bounds belong to the area.
 bool PointInRect(int x, int y, int left, int top, int right, int bottom);
 
+// A mouse area of a window's layout table, all four bounds included, unlike
+// a drawing Rect.
+struct HitArea {
+    int left = 0;
+    int top = 0;
+    int right = 0;  // included
+    int bottom = 0; // included
+};
+
+inline bool PointInRect(int x, int y, const HitArea& area)
+{
+    return PointInRect(x, y, area.left, area.top, area.right, area.bottom);
+}
+
 // The region of a width x height window with its corners rounded by a
 // 2 x 2 ellipse: the whole window less its four corner pixels.
 QRegion RoundedWindowRegion(int width, int height);

@@ -14,13 +14,7 @@ namespace qnd {
 
 namespace {
 
-struct DragStrip {
-    int left = 0;
-    int top = 0;
-    int right = 460;
-    int bottom = 20;
-};
-constexpr DragStrip kDragStrip{};
+constexpr HitArea kDragStrip{0, 0, 460, 20};
 
 // The screen the program's windows are on: the main window's, when the
 // dialog has one above it.
@@ -34,7 +28,7 @@ QScreen* OpeningScreen(const QWidget* dialog)
 
 bool InDragStrip(int x, int y)
 {
-    return PointInRect(x, y, kDragStrip.left, kDragStrip.top, kDragStrip.right, kDragStrip.bottom);
+    return PointInRect(x, y, kDragStrip);
 }
 
 void SetUpSkinnedDialog(QDialog* dialog, int width, int height, const QString& caption)

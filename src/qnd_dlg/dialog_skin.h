@@ -22,6 +22,9 @@ class SpeedButton;
 
 inline constexpr Color kDialogBody = 0xD4E2E5;
 inline constexpr int kDialogFontPixels = 12;
+// Both dialogs' OK and CANCEL buttons wear the same faces.
+inline constexpr const char* kOkFace = ":/artwork/btn_ok.png";
+inline constexpr const char* kCancelFace = ":/artwork/btn_cancel.png";
 
 // A left press here moves the dialog, both bounds included: the title strip
 // and the line under it. The right bound is the settings dialog's width, so

@@ -22,8 +22,6 @@ constexpr MessageDialogLayout kLayout{};
 constexpr const char* kCaption = "frm_dlg";
 constexpr const char* kInitialMessage = "lbl_msg";
 constexpr const char* kBackground = ":/artwork/dlgbase.png";
-constexpr const char* kOkFace = ":/artwork/btn_ok.png";
-constexpr const char* kCancelFace = ":/artwork/btn_cancel.png";
 
 constexpr std::uint16_t kResultOk = 1;
 constexpr std::uint16_t kResultCancel = 2;

@@ -8,6 +8,7 @@
 #include <carddata/cardrecord.h>
 #include <carddata/fieldcodes.h> // Color
 #include <platform/canvas.h>
+#include <platform/window_shape.h> // HitArea
 
 #include <QImage>
 #include <QString>
@@ -20,19 +21,6 @@ namespace qnd {
 struct PixelPos {
     int x = 0;
     int y = 0;
-};
-
-// A click area whose four bounds all belong to it, unlike a Rect.
-struct HitArea {
-    int left = 0;
-    int top = 0;
-    int right = 0;  // included
-    int bottom = 0; // included
-
-    constexpr bool Contains(int x, int y) const
-    {
-        return left <= x && x <= right && top <= y && y <= bottom;
-    }
 };
 
 // Segment length and the gap after it, for one letter count.

@@ -2,6 +2,7 @@
 
 #include <carddata/commatext.h>
 #include <carddata/cp932.h>
+#include <platform/canvas.h> // ToQColor
 
 #include <QColor>
 #include <QFont>
@@ -19,13 +20,6 @@
 
 namespace qnd {
 namespace {
-
-// Kept local so the view needs no drawing layer.
-QColor BgrColor(Color color)
-{
-    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
-                  static_cast<int>((color >> 16) & 0xFF));
-}
 
 // Wheel rotation per notch.
 constexpr int kWheelNotch = 120;
@@ -104,13 +98,13 @@ CardTextView::CardTextView(const QString& family, QWidget* parent) : QTextEdit(p
     font.setPixelSize(kCardTextPixelHeight);
     setFont(font);
     QPalette colors = palette();
-    colors.setColor(QPalette::Base, BgrColor(kCardTextBackground));
-    colors.setColor(QPalette::Text, BgrColor(kCardTextFontColor));
+    colors.setColor(QPalette::Base, ToQColor(kCardTextBackground));
+    colors.setColor(QPalette::Text, ToQColor(kCardTextFontColor));
     setPalette(colors);
 
     SetScrollBars(true);
     UpdateLineStep();
-    insertionFormat_.setForeground(BgrColor(defaultColor_));
+    insertionFormat_.setForeground(ToQColor(defaultColor_));
 }
 
 void CardTextView::Clear()
@@ -118,7 +112,7 @@ void CardTextView::Clear()
     document()->clear();
     hasLines_ = false;
     insertionFormat_ = QTextCharFormat();
-    insertionFormat_.setForeground(BgrColor(defaultColor_));
+    insertionFormat_.setForeground(ToQColor(defaultColor_));
 }
 
 void CardTextView::SetDefaultTextColor(Color color)
@@ -126,7 +120,7 @@ void CardTextView::SetDefaultTextColor(Color color)
     if (color != defaultColor_) {
         // The caret and any text without a colour of its own are drawn in it.
         QPalette colors = palette();
-        colors.setColor(QPalette::Text, BgrColor(color));
+        colors.setColor(QPalette::Text, ToQColor(color));
         setPalette(colors);
         defaultColor_ = color;
     }
@@ -135,7 +129,7 @@ void CardTextView::SetDefaultTextColor(Color color)
 
 void CardTextView::SetInsertionColor(Color color)
 {
-    insertionFormat_.setForeground(BgrColor(color));
+    insertionFormat_.setForeground(ToQColor(color));
 }
 
 void CardTextView::AppendLine(std::string_view sjis)

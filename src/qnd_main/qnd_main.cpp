@@ -21,7 +21,6 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPalette>
 #include <QPushButton>
 
 #include <utility>
@@ -47,14 +46,6 @@ struct MainWindowLayout {
 constexpr MainWindowLayout kLayout{};
 
 constexpr const char* kTitle = "Quendle";
-
-void SetFill(QWidget* widget, Color color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Base, ToQColor(color));
-    palette.setColor(QPalette::Window, ToQColor(color));
-    widget->setPalette(palette);
-}
 
 QImage Artwork(const char* name)
 {
@@ -111,7 +102,7 @@ void Tfrm_main::FormCreate()
     family_ = JapaneseUiFamily();
     setFont(JapaneseUiFont(family_, kLayout.fontPixels));
     setFixedSize(kLayout.clientWidth, kLayout.clientHeight);
-    SetFill(this, kLayout.body);
+    SetFillColor(this, kLayout.body);
     frmbase_ = Artwork("frmbase");
     rangebase_ = Artwork("rangebase");
     rangeall_ = Artwork("rangeall");
@@ -135,7 +126,7 @@ void Tfrm_main::CreateControls()
 {
     edt_keyword_ = new KeywordBox(this);
     Place(edt_keyword_, kLayout.keyword);
-    SetFill(edt_keyword_, kLayout.controlFill);
+    SetFillColor(edt_keyword_, kLayout.controlFill);
     connect(edt_keyword_, &QLineEdit::textChanged, this,
             [this] { reporter_.Run([this] { btn_SearchClick(); }); });
 
@@ -201,18 +192,17 @@ void Tfrm_main::FormMouseDown(Qt::MouseButton button, int x, int y)
 {
     if (button != Qt::LeftButton)
         return;
-    if (kPanelLayout.onlineHit.Contains(x, y)) {
+    if (PointInRect(x, y, kPanelLayout.onlineHit)) {
         ToggleOnline();
         return;
     }
-    if (kPanelLayout.stayOnTopHit.Contains(x, y)) {
+    if (PointInRect(x, y, kPanelLayout.stayOnTopHit)) {
         ToggleStayOnTop();
         return;
     }
     // The press grab is the window system's once the move starts; a press
     // elsewhere needs no release of its own.
-    const HitArea& strip = kPanelLayout.titleStripHit;
-    if (PointInRect(x, y, strip.left, strip.top, strip.right, strip.bottom))
+    if (PointInRect(x, y, kPanelLayout.titleStripHit))
         StartWindowMove(this);
 }
 

@@ -2,13 +2,13 @@
 
 #include <carddata/cp932.h>
 #include <platform/canvas.h>
+#include <platform/control_place.h>
 #include <qnd_main/result_row.h>
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPalette>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -66,10 +66,7 @@ ResultGrid::ResultGrid(const QString& family, QWidget* parent)
     // view.
     verticalScrollBar()->setSingleStep(1);
 
-    QPalette colors = palette();
-    colors.setColor(QPalette::Base, ToQColor(kLook.background));
-    colors.setColor(QPalette::Window, ToQColor(kLook.background));
-    setPalette(colors);
+    SetFillColor(this, kLook.background);
     viewport()->setAutoFillBackground(true);
 
     SetScrollBars(true);

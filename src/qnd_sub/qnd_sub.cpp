@@ -33,8 +33,6 @@ const SettingsDialogLayout kLayout{};
 
 constexpr const char* kCaption = "config";
 constexpr const char* kBackground = ":/artwork/subbase.png";
-constexpr const char* kOkFace = ":/artwork/btn_ok.png";
-constexpr const char* kCancelFace = ":/artwork/btn_cancel.png";
 
 } // namespace
 
