@@ -434,7 +434,7 @@ TEST(PlatformErrorReport, AFileErrorIsReportedOnceAndStopsTheHandler)
     ReportLog log;
     const ErrorReporter reporter = log.Reporter();
     bool ranPastTheThrow = false;
-    const bool finished = RunGuarded(reporter, [&] {
+    const bool finished = reporter.Run([&] {
         throw FileError(FormatFileMessage(kCannotWriteMessage, "/opt/quendle/qnd.ini"));
         ranPastTheThrow = true;
     });
@@ -489,7 +489,7 @@ TEST(PlatformErrorReport, DefaultReportIsACriticalBoxTitledWithTheApplication)
     QGuiApplication::setApplicationDisplayName("Quendle");
     QWidget window;
     const auto boxes = CloseBoxesWhile([&] {
-        RunGuarded(&window, [] { throw FileError(FormatFileMessage(kCannotCreateMessage, "a.csv")); });
+        ErrorReporter(&window).Run([] { throw FileError(FormatFileMessage(kCannotCreateMessage, "a.csv")); });
     });
     QGuiApplication::setApplicationDisplayName(oldName);
 

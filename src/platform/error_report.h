@@ -57,18 +57,4 @@ private:
     Sink sink_;
 };
 
-// The guard with the default report, for a handler without a reporter of
-// its own.
-template <typename F>
-bool RunGuarded(QWidget* parent, F&& f)
-{
-    return ErrorReporter(parent).Run(std::forward<F>(f));
-}
-
-template <typename F>
-bool RunGuarded(const ErrorReporter& reporter, F&& f)
-{
-    return reporter.Run(std::forward<F>(f));
-}
-
 } // namespace qnd
