@@ -324,6 +324,13 @@ protected:
         canvas.SetFont(points, bold, kBlack);
         return {canvas.TextWidth(text), canvas.CellHeight()};
     }
+    int MeasurePixels(std::string_view text, int pixels, bool bold)
+    {
+        QImage scratch = MakeBitmap(1, 1);
+        Canvas canvas(scratch, family);
+        canvas.SetFontPixels(pixels, bold, kBlack);
+        return canvas.TextWidth(text);
+    }
 };
 
 Color Background(int x, int y)
@@ -487,10 +494,9 @@ TEST_F(CardPanelTest, NameAndNumbersCentredInTheirBoxes)
     const std::vector<TextCase> cases{
         {kFieldName, Sjis("剣士クエンドル"), 12, 299, 159, 69, 64, 87},
         {kFieldName, "I", 12, 299, 159, 69, 64, 87},
-        {kFieldName, Sjis("とても長い名前のカードです"), 12, 299, 159, 69, 64, 87}, // wider than the box
         {kFieldHP, "30", 14, 289, 67, 162, 159, 182},
         {kFieldAP, "7", 14, 392, 67, 162, 159, 182},
-        {kFieldTP, "1234567890", 14, 289, 67, 191, 188, 211}, // wider than the box
+        {kFieldTP, "12345", 14, 289, 67, 191, 188, 211},
         {kFieldMV, "2", 14, 392, 67, 191, 188, 211},
     };
     QImage without = Draw(TestCard());
@@ -509,7 +515,61 @@ TEST_F(CardPanelTest, NameAndNumbersCentredInTheirBoxes)
         EXPECT_LE(mark.changed.bottom, c.rowsTo) << c.text;
         EXPECT_GT(mark.textColored, 0) << c.text;
     }
-    EXPECT_GT(Measure(Sjis("とても長い名前のカードです"), 12, true).first, 159) << "the long name should overflow its box";
+}
+
+// A text wider than its box takes the largest smaller pixel size that fits,
+// down to 8, centred on the standard text's rows; narrower than that it
+// starts at the box's left edge. Nothing of it leaves the box.
+TEST_F(CardPanelTest, TextsWiderThanTheirBoxShrinkAndStayInside)
+{
+    struct WideCase {
+        CardField field;
+        std::string text;
+        int points;
+        int boxLeft;
+        int boxWidth;
+        int y;
+        int standardHeight;
+        bool fitsAtEight;
+    };
+    const std::vector<WideCase> cases{
+        {kFieldName, Sjis("とても長い名前のカードです"), 12, 299, 159, 69, 16, true},
+        {kFieldHP, "123456", 14, 289, 67, 162, 19, true},
+        {kFieldAP, "1234567", 14, 392, 67, 162, 19, true},
+        {kFieldTP, "1234567890", 14, 289, 67, 191, 19, true},
+        {kFieldMV, "1234567890123456", 14, 392, 67, 191, 19, false},
+        {kFieldName, Sjis("とても長い名前のカードですとても長い名前のカードです"), 12, 299, 159, 69, 16, false},
+    };
+    QImage without = Draw(TestCard());
+    for (const WideCase& c : cases) {
+        ASSERT_GT(Measure(c.text, c.points, true).first, c.boxWidth) << c.text << " should be wider than its box";
+        int pixels = c.standardHeight;
+        int width = 0;
+        do {
+            --pixels;
+            width = MeasurePixels(c.text, pixels, true);
+        } while (width > c.boxWidth && pixels > 8);
+        ASSERT_EQ(width <= c.boxWidth, c.fitsAtEight) << c.text;
+
+        TextMark mark = MarkOf(Draw(TestCard().Set(c.field, c.text)), without, kLight);
+        const int top = c.y + (c.standardHeight - pixels) / 2;
+        if (c.fitsAtEight) {
+            const int x0 = c.boxLeft + (c.boxWidth - width) / 2;
+            // The cells from x0 on; a smaller glyph may overhang them by a
+            // pixel, but not the box.
+            EXPECT_EQ(mark.changed.left, x0) << c.text;
+            EXPECT_GE(mark.changed.right, x0 + width) << c.text;
+            EXPECT_LE(mark.changed.right, c.boxLeft + c.boxWidth) << c.text;
+        } else {
+            EXPECT_EQ(mark.changed.left, c.boxLeft) << c.text;
+            EXPECT_EQ(mark.changed.right, c.boxLeft + c.boxWidth) << c.text;
+        }
+        EXPECT_GE(mark.changed.top, c.y) << c.text;
+        EXPECT_LE(mark.changed.top, top) << c.text;
+        EXPECT_GE(mark.changed.bottom, top + pixels) << c.text;
+        EXPECT_LE(mark.changed.bottom, c.y + c.standardHeight) << c.text;
+        EXPECT_GT(mark.textColored, 0) << c.text;
+    }
 }
 
 // Pixels of the number line strip, between the range box and the right bar.

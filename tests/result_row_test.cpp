@@ -130,34 +130,80 @@ TEST(ResultRow, FillFollowsSelection)
     }
 }
 
+// Where the rarity label starts: at x 46, or two pixels after the number's
+// end when the number reaches further.
+int LabelLeft(const std::string& number)
+{
+    return std::max(46, 8 + TextWidth(number, 8, false) + 2);
+}
+
 TEST(ResultRow, FirstLineTextsInTheirPlaces)
 {
-    std::string number = "No.005";
+    struct FirstLineCase {
+        std::string no;
+        std::string shown;
+    };
+    const std::vector<FirstLineCase> cases{
+        {"0", "No.---"},   // ends well before 46: the label keeps its place
+        {"5", "No.005"},   // would lose its last column under the label
+        {"1234", "No.1234"},
+    };
     std::string rarity = Sjis("Ｒ３");
     std::string category = "SA";
-    std::string line = Line("5", "2", "3", "", Sjis("剣系アイテム"));
-    const int numberEnd = 8 + TextWidth(number, 8, false);
-    const int rarityEnd = 46 + TextWidth(rarity, 8, false);
-    const int categoryEnd = 70 + TextWidth(category, 8, false);
-    ASSERT_LT(rarityEnd, 70);
+    for (const FirstLineCase& c : cases) {
+        std::string line = Line(c.no, "2", "3", "", Sjis("剣系アイテム"));
+        const int numberEnd = 8 + TextWidth(c.shown, 8, false);
+        const int rarityLeft = LabelLeft(c.shown);
+        const int shift = rarityLeft - 46;
+        const int rarityEnd = rarityLeft + TextWidth(rarity, 8, false);
+        const int categoryLeft = 70 + shift;
+        const int categoryEnd = categoryLeft + TextWidth(category, 8, false);
+        ASSERT_LT(rarityEnd, categoryLeft) << c.no;
 
-    for (bool selected : {false, true}) {
-        QImage work;
-        DrawResultRow(work, kFamily, line, selected);
-        Color fill = selected ? kSelectedFill : kFill;
-        Ink black = InkIn(work, kFirstLineTop, kFirstLineBottom, fill, kBlack);
-        Ink rarityInk = InkIn(work, kFirstLineTop, kFirstLineBottom, fill, 0x006699);
+        for (bool selected : {false, true}) {
+            QImage work;
+            DrawResultRow(work, kFamily, line, selected);
+            Color fill = selected ? kSelectedFill : kFill;
+            Ink black = InkIn(work, kFirstLineTop, kFirstLineBottom, fill, kBlack);
+            Ink rarityInk = InkIn(work, kFirstLineTop, kFirstLineBottom, fill, 0x006699);
 
-        for (int x : black.any) {
-            bool inSpan = (x >= 8 && x < numberEnd) || (x >= 46 && x < rarityEnd) || (x >= 70 && x < categoryEnd);
-            EXPECT_TRUE(inSpan) << "ink at x " << x;
+            for (int x : black.any) {
+                bool inSpan = (x >= 8 && x < numberEnd) || (x >= rarityLeft && x < rarityEnd) ||
+                              (x >= categoryLeft && x < categoryEnd);
+                EXPECT_TRUE(inSpan) << c.no << ": ink at x " << x;
+            }
+            EXPECT_TRUE(AnyIn(black.ofColor, 8, numberEnd)) << c.no;
+            EXPECT_TRUE(AnyIn(black.ofColor, categoryLeft, categoryEnd)) << c.no;
+            EXPECT_FALSE(AnyIn(black.ofColor, rarityLeft, rarityEnd)) << "the label is drawn in its rarity colour";
+            EXPECT_TRUE(AnyIn(rarityInk.ofColor, rarityLeft, rarityEnd)) << c.no;
+            EXPECT_EQ(rarityInk.ofColor.size(), static_cast<std::size_t>(std::count_if(
+                rarityInk.ofColor.begin(), rarityInk.ofColor.end(),
+                [&](int x) { return x >= rarityLeft && x < rarityEnd; }))) << c.no;
         }
-        EXPECT_TRUE(AnyIn(black.ofColor, 8, numberEnd));
-        EXPECT_TRUE(AnyIn(black.ofColor, 70, categoryEnd));
-        EXPECT_FALSE(AnyIn(black.ofColor, 46, rarityEnd)) << "the label is drawn in its rarity colour";
-        EXPECT_TRUE(AnyIn(rarityInk.ofColor, 46, rarityEnd));
-        EXPECT_EQ(rarityInk.ofColor.size(), static_cast<std::size_t>(std::count_if(
-            rarityInk.ofColor.begin(), rarityInk.ofColor.end(), [&](int x) { return x >= 46 && x < rarityEnd; })));
+    }
+    // In the program's face a four-digit number is 46 pixels wide.
+    EXPECT_EQ(LabelLeft("No.1234"), 56);
+}
+
+// The number's pixels are those of the number drawn alone: nothing after it
+// paints over any of its columns.
+TEST(ResultRow, NumberNeverCoveredByTheLabel)
+{
+    for (std::string no : {"0", "5", "999", "1234", "123456"}) {
+        std::string line = Line(no, "2", "3", "", Sjis("剣系アイテム"));
+        QImage row;
+        DrawResultRow(row, kFamily, line, false);
+        std::string shown = no == "0" ? "No.---" : "No." + PadZeros(no, 3);
+        QImage alone = MakeBitmap(216, 37);
+        Canvas canvas(alone, kFamily);
+        canvas.SetBrush(kFill);
+        canvas.FillRect({0, 0, 216, 36});
+        canvas.SetFont(8, false, kBlack);
+        canvas.TextOut(8, 5, shown);
+        const int end = 8 + TextWidth(shown, 8, false);
+        for (int y = kFirstLineTop; y < 15; ++y)
+            for (int x = 8; x < end + 2; ++x)
+                ASSERT_EQ(PixelAt(row, x, y), PixelAt(alone, x, y)) << no << " at (" << x << ", " << y << ")";
     }
 }
 
@@ -166,27 +212,25 @@ TEST(ResultRow, NumberPaddedToThreeDigits)
     struct NumberCase {
         std::string no;
         std::string shown;
-        std::string before; // the last glyph left in view lies between
+        std::string before; // the last glyph lies between
         std::string upTo;   // the ends of these two texts
     };
     const std::vector<NumberCase> cases{
         {"5", "No.005", "No.00", "No.005"},
         {"42", "No.042", "No.04", "No.042"},
         {"0", "No.---", "No.--", "No.---"},
-        // Runs under the rarity label's cells from x 46 on.
-        {"1234", "No.1234", "No.12", "No.123"},
+        {"1234", "No.1234", "No.123", "No.1234"},
     };
     for (const NumberCase& c : cases) {
         QImage work;
         DrawResultRow(work, kFamily, Line(c.no, "", "", "", ""), false);
         Ink ink = InkIn(work, kFirstLineTop, kFirstLineBottom, kFill, kBlack);
-        // The rarity label's cells start at 46 and cover what runs past it.
-        int end = std::min(8 + TextWidth(c.shown, 8, false), 46);
+        int end = 8 + TextWidth(c.shown, 8, false);
         int glyphFrom = 8 + TextWidth(c.before, 8, false);
-        int glyphTo = std::min(8 + TextWidth(c.upTo, 8, false), 46);
+        int glyphTo = 8 + TextWidth(c.upTo, 8, false);
         ASSERT_LT(glyphFrom, glyphTo) << c.no;
         EXPECT_TRUE(AnyIn(ink.any, glyphFrom, glyphTo)) << c.no << " shows no last glyph";
-        EXPECT_FALSE(AnyIn(ink.any, end, 46)) << c.no << " shows more than " << c.shown;
+        EXPECT_FALSE(AnyIn(ink.any, end, LabelLeft(c.shown))) << c.no << " shows more than " << c.shown;
         EXPECT_FALSE(AnyIn(ink.any, 0, 8)) << c.no;
     }
 }
@@ -195,10 +239,11 @@ TEST(ResultRow, CategoryWithoutCodeShowsNothingAfterTheLabel)
 {
     QImage work;
     DrawResultRow(work, kFamily, Line("5", "3", "", "", Sjis("なにもない")), false);
-    int labelEnd = 46 + TextWidth(Sjis("Ｓ"), 8, false);
+    int labelLeft = LabelLeft("No.005");
+    int labelEnd = labelLeft + TextWidth(Sjis("Ｓ"), 8, false);
     Ink ink = InkIn(work, kFirstLineTop, kFirstLineBottom, kFill, kBlack);
     EXPECT_FALSE(AnyIn(ink.any, labelEnd, 216));
-    EXPECT_TRUE(AnyIn(ink.any, 46, labelEnd));
+    EXPECT_TRUE(AnyIn(ink.any, labelLeft, labelEnd));
 }
 
 TEST(ResultRow, NameInLargeBoldType)

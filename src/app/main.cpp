@@ -9,6 +9,8 @@
 
 int main(int argc, char** argv)
 {
+    // Whole scale factors only (1.5 becomes 2), so outlines and corners stay even.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
     QApplication app(argc, argv);
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Quendle"));
 

@@ -7,6 +7,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace qnd {
@@ -43,10 +45,13 @@ QRect ToQRect(int left, int top, int right, int bottom)
 // the image stays free to be resized or copied between calls.
 class ImagePainter {
 public:
-    explicit ImagePainter(QImage& image)
+    explicit ImagePainter(QImage& image, const QRect* clip = nullptr)
     {
-        if (!image.isNull() && painter_.begin(&image))
+        if (!image.isNull() && painter_.begin(&image)) {
             painter_.setRenderHint(QPainter::Antialiasing, false);
+            if (clip)
+                painter_.setClipRect(*clip);
+        }
     }
     bool IsActive() const { return painter_.isActive(); }
     QPainter* operator->() { return &painter_; }
@@ -81,11 +86,42 @@ int PointsToPixels(int points)
     return (points * kScreenDpi + kPointsPerInch / 2) / kPointsPerInch;
 }
 
-QImage MakeBitmap(int width, int height)
+int WholePixelRatio(double devicePixelRatio)
 {
-    QImage image(width, height, QImage::Format_RGB32);
+    return std::max(1, static_cast<int>(std::lround(devicePixelRatio)));
+}
+
+int PixelRatio(const QImage& picture)
+{
+    return WholePixelRatio(picture.devicePixelRatio());
+}
+
+int LogicalWidth(const QImage& picture)
+{
+    return picture.width() / PixelRatio(picture);
+}
+
+int LogicalHeight(const QImage& picture)
+{
+    return picture.height() / PixelRatio(picture);
+}
+
+QImage MakeBitmap(int width, int height, int ratio)
+{
+    QImage image(width * ratio, height * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(ToQColor(kBlankBitmapColor));
     return image;
+}
+
+QImage ScaledArtwork(const QImage& picture, int ratio)
+{
+    if (picture.isNull() || ratio <= 1)
+        return picture;
+    QImage scaled = picture.scaled(picture.width() * ratio, picture.height() * ratio,
+                                   Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    scaled.setDevicePixelRatio(ratio);
+    return scaled;
 }
 
 Canvas::Canvas(QImage& image, QString family) : image_(&image), family_(std::move(family))
@@ -95,19 +131,45 @@ Canvas::Canvas(QImage& image, QString family) : image_(&image), family_(std::mov
 
 void Canvas::SetFont(int points, bool bold, Color color)
 {
-    font_ = JapaneseUiFont(family_, PointsToPixels(points), bold);
+    SetFontPixels(PointsToPixels(points), bold, color);
+}
+
+void Canvas::SetFontPixels(int pixels, bool bold, Color color)
+{
+    font_ = JapaneseUiFont(family_, pixels, bold);
     fontColor_ = color;
+}
+
+void Canvas::SetClip(const Rect& rect)
+{
+    clipped_ = true;
+    clip_ = rect;
+}
+
+void Canvas::ClearClip()
+{
+    clipped_ = false;
+}
+
+const QRect* Canvas::Clip(QRect& storage) const
+{
+    if (!clipped_)
+        return nullptr;
+    storage = ToQRect(clip_.left, clip_.top, clip_.right, clip_.bottom);
+    return &storage;
 }
 
 void Canvas::FillRect(const Rect& rect)
 {
-    ImagePainter painter(*image_);
+    QRect clip;
+    ImagePainter painter(*image_, Clip(clip));
     painter.Fill(ToQRect(rect.left, rect.top, rect.right, rect.bottom), brush_);
 }
 
 void Canvas::RoundRect(const Rect& rect)
 {
-    ImagePainter painter(*image_);
+    QRect clip;
+    ImagePainter painter(*image_, Clip(clip));
     if (!painter.IsActive())
         return;
     const int l = rect.left;
@@ -127,7 +189,8 @@ void Canvas::RoundRect(const Rect& rect)
 
 void Canvas::TextOut(int x, int y, std::string_view sjis)
 {
-    ImagePainter painter(*image_);
+    QRect clip;
+    ImagePainter painter(*image_, Clip(clip));
     if (!painter.IsActive())
         return;
     const QString text = TextOf(sjis);
@@ -155,7 +218,8 @@ int Canvas::CellHeight() const
 
 void Canvas::Draw(int x, int y, const QImage& picture)
 {
-    ImagePainter painter(*image_);
+    QRect clip;
+    ImagePainter painter(*image_, Clip(clip));
     if (!painter.IsActive())
         return;
     painter->setCompositionMode(QPainter::CompositionMode_Source);

@@ -7,12 +7,18 @@
 //
 // A Canvas draws into a QImage it does not own; every operation paints and
 // finishes at once, so the image may be resized or copied between calls.
+//
+// Coordinates are logical pixels. A picture made for a screen of whole
+// device pixel ratio s holds s x s device pixels per logical pixel: fills
+// and outlines cover whole blocks of them, and text is rendered at the
+// device's resolution.
 
 #include <carddata/fieldcodes.h> // Color
 
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 #include <string_view>
@@ -33,8 +39,21 @@ Color FromQColor(const QColor& color);
 // the nearest pixel: 8, 12 and 14 points give 11, 16 and 19.
 int PointsToPixels(int points);
 
-// A picture of the given size in 32-bit RGB, as BackBuffer and WorkBitmap are.
-QImage MakeBitmap(int width, int height);
+// The whole device pixel ratio the program draws at for a screen's ratio:
+// at least 1, a fraction rounded to the nearest whole factor.
+int WholePixelRatio(double devicePixelRatio);
+// The whole ratio a picture carries (1 for a picture without one).
+int PixelRatio(const QImage& picture);
+// A picture's width and height in logical pixels.
+int LogicalWidth(const QImage& picture);
+int LogicalHeight(const QImage& picture);
+
+// A picture of the given logical size in 32-bit RGB, as BackBuffer and
+// WorkBitmap are, with ratio device pixels to each logical pixel's side.
+QImage MakeBitmap(int width, int height, int ratio = 1);
+// Artwork for a ratio: every pixel becomes a ratio x ratio block (nearest
+// neighbour, so pixel art stays crisp), and the picture keeps its logical size.
+QImage ScaledArtwork(const QImage& picture, int ratio);
 
 class Canvas {
 public:
@@ -47,6 +66,8 @@ public:
     // The face is the Japanese user-interface face; only size, style and
     // colour change.
     void SetFont(int points, bool bold, Color color);
+    // The same face at a pixel height, for a text made smaller to fit.
+    void SetFontPixels(int pixels, bool bold, Color color);
     const QFont& Font() const { return font_; }
 
     // Fills the rectangle with the brush.
@@ -66,13 +87,21 @@ public:
     // Copies a picture with its top-left corner at (x, y); every pixel
     // replaces the one below.
     void Draw(int x, int y, const QImage& picture);
+    // Nothing outside the rectangle is painted until ClearClip.
+    void SetClip(const Rect& rect);
+    void ClearClip();
 
 private:
+    // The clip as a QRect in storage, or none.
+    const QRect* Clip(QRect& storage) const;
+
     QImage* image_;
     QString family_;
     Color brush_ = 0xFFFFFF;
     QFont font_;
     Color fontColor_ = 0x000000;
+    bool clipped_ = false;
+    Rect clip_;
 };
 
 } // namespace qnd

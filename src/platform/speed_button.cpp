@@ -1,5 +1,9 @@
 #include <platform/speed_button.h>
 
+#include <platform/canvas.h>
+#include <platform/pointer.h>
+
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace qnd {
@@ -28,6 +32,15 @@ QImage WithKeyTransparent(const QImage& face)
     return argb;
 }
 
+// The event with its position moved to the top-left corner of the logical
+// pixel that holds it, so that the base class's rounding keeps that pixel.
+QMouseEvent OnPixel(const QMouseEvent& event)
+{
+    return QMouseEvent(event.type(), QPointF(PointerPixel(event.position())), event.scenePosition(),
+                       event.globalPosition(), event.button(), event.buttons(), event.modifiers(),
+                       event.pointingDevice());
+}
+
 } // namespace
 
 SpeedButton::SpeedButton(QWidget* parent) : QAbstractButton(parent)
@@ -38,6 +51,7 @@ SpeedButton::SpeedButton(QWidget* parent) : QAbstractButton(parent)
 void SpeedButton::SetFace(const QImage& face)
 {
     face_ = WithKeyTransparent(face);
+    shownFace_ = QImage();
     updateGeometry();
     update();
 }
@@ -53,9 +67,33 @@ void SpeedButton::paintEvent(QPaintEvent* /*event*/)
 {
     if (face_.isNull())
         return;
+    const int ratio = WholePixelRatio(devicePixelRatioF());
+    if (PixelRatio(shownFace_) != ratio || shownFace_.isNull())
+        shownFace_ = ScaledArtwork(face_, ratio);
     QPainter painter(this);
     const QPoint origin(-kMarginLeft, -kMarginTop);
-    painter.drawImage(isDown() ? origin + kPressedShift : origin, face_);
+    painter.drawImage(isDown() ? origin + kPressedShift : origin, shownFace_);
+}
+
+void SpeedButton::mousePressEvent(QMouseEvent* event)
+{
+    QMouseEvent onPixel = OnPixel(*event);
+    QAbstractButton::mousePressEvent(&onPixel);
+    event->setAccepted(onPixel.isAccepted());
+}
+
+void SpeedButton::mouseMoveEvent(QMouseEvent* event)
+{
+    QMouseEvent onPixel = OnPixel(*event);
+    QAbstractButton::mouseMoveEvent(&onPixel);
+    event->setAccepted(onPixel.isAccepted());
+}
+
+void SpeedButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    QMouseEvent onPixel = OnPixel(*event);
+    QAbstractButton::mouseReleaseEvent(&onPixel);
+    event->setAccepted(onPixel.isAccepted());
 }
 
 SpeedButton* MakeSpeedButton(QWidget* parent, const ControlPlace& place, const QString& face)

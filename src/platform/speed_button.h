@@ -28,9 +28,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The button's area holds the logical pixel under the pointer, at any
+    // device pixel ratio: Qt's own test rounds the position instead.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QImage face_;
+    QImage shownFace_; // the face at the screen's device pixel ratio
 };
 
 // A speed button at its place with the face of an artwork resource.

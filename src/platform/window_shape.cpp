@@ -10,16 +10,12 @@ bool PointInRect(int x, int y, int left, int top, int right, int bottom)
     return left <= x && x <= right && top <= y && y <= bottom;
 }
 
-// The windows were shaped by a round-rectangle region from (0, 0) to
-// (w + 1, h + 1) with a 2 x 2 corner ellipse. Region rectangles exclude
-// their right and bottom edges, and the round-rectangle region gives up one
-// more column and row at the right and bottom, so those bounds cover the
-// pixels 0 .. w - 1 x 0 .. h - 1: exactly the window. A 2 x 2 ellipse is the
-// smallest rounding there is; we take it to remove the one outermost pixel
-// at each corner, the same pixel the canvas's 2 x 2 rounded outlines leave
-// out, so that the window's edge follows the rounded black frame of its
-// artwork. What remains is the window less (0, 0), (w - 1, 0), (0, h - 1)
-// and (w - 1, h - 1).
+// The window's edge follows the rounded black frame of its artwork, whose
+// corner pixels the 2 x 2 rounded outlines leave out: the shape is the whole
+// window less its four corner pixels, (0, 0), (w - 1, 0), (0, h - 1) and
+// (w - 1, h - 1). The region is in logical pixels and the window system gets
+// it scaled by the window's whole device pixel ratio s, so each corner cut
+// is s x s device pixels.
 QRegion RoundedWindowRegion(int width, int height)
 {
     if (width <= 0 || height <= 0)

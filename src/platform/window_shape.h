@@ -26,7 +26,8 @@ inline bool PointInRect(int x, int y, const HitArea& area)
 }
 
 // The region of a width x height window with its corners rounded by a
-// 2 x 2 ellipse: the whole window less its four corner pixels.
+// 2 x 2 ellipse: the whole window less its four corner pixels, in logical
+// pixels (s x s device pixels each at a device pixel ratio of s).
 QRegion RoundedWindowRegion(int width, int height);
 
 // Gives the window the rounded region as its mask, which also repaints it.

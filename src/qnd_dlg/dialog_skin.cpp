@@ -1,6 +1,7 @@
 #include <qnd_dlg/dialog_skin.h>
 
 #include <platform/canvas.h>
+#include <platform/pointer.h>
 #include <platform/speed_button.h>
 #include <platform/ui_font.h>
 #include <platform/window_shape.h>
@@ -42,14 +43,15 @@ void SetUpSkinnedDialog(QDialog* dialog, int width, int height, const QString& c
     dialog->setFont(JapaneseUiFont(JapaneseUiFamily(), kDialogFontPixels));
 }
 
-QImage MakeDialogBuffer(const QString& resource, int width, int height)
+QImage MakeDialogBuffer(const QString& resource, int width, int height, int ratio)
 {
-    QImage buffer = MakeBitmap(width, height);
+    QImage buffer = MakeBitmap(width, height, ratio);
     buffer.fill(ToQColor(kDialogBody));
     const QImage picture(resource);
     if (!picture.isNull()) {
         QPainter painter(&buffer);
-        painter.drawImage(0, 0, picture);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, ScaledArtwork(picture.convertToFormat(QImage::Format_RGB32), ratio));
     }
     return buffer;
 }
@@ -75,12 +77,17 @@ SkinnedDialog::SkinnedDialog(QWidget* parent, int width, int height, const QStri
 
 void SkinnedDialog::MakeSkin(const QString& background)
 {
-    dialogBuffer_ = MakeDialogBuffer(background, width_, height_);
+    background_ = background;
+    dialogBuffer_ = MakeDialogBuffer(background, width_, height_, WholePixelRatio(devicePixelRatioF()));
     ApplyWindowRegion(this, width_, height_);
 }
 
 void SkinnedDialog::paintEvent(QPaintEvent* /*event*/)
 {
+    // A move to a screen of another ratio redraws the buffer for it.
+    const int ratio = WholePixelRatio(devicePixelRatioF());
+    if (PixelRatio(dialogBuffer_) != ratio)
+        dialogBuffer_ = MakeDialogBuffer(background_, width_, height_, ratio);
     QPainter painter(this);
     painter.drawImage(0, 0, dialogBuffer_);
 }
@@ -94,7 +101,7 @@ void SkinnedDialog::showEvent(QShowEvent* event)
 // Presses on the controls stay with them.
 void SkinnedDialog::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint at = event->position().toPoint();
+    const QPoint at = PointerPixel(event->position());
     FormMouseDown(event->button(), at.x(), at.y());
 }
 

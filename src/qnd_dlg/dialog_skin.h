@@ -6,6 +6,7 @@
 
 #include <carddata/fieldcodes.h> // Color
 #include <platform/control_place.h>
+#include <platform/palette.h>
 
 #include <QDialog>
 #include <QImage>
@@ -20,7 +21,7 @@ namespace qnd {
 
 class SpeedButton;
 
-inline constexpr Color kDialogBody = 0xD4E2E5;
+inline constexpr Color kDialogBody = palette::kBody;
 inline constexpr int kDialogFontPixels = 12;
 // Both dialogs' OK and CANCEL buttons wear the same faces.
 inline constexpr const char* kOkFace = ":/artwork/btn_ok.png";
@@ -36,8 +37,9 @@ bool InDragStrip(int x, int y);
 void SetUpSkinnedDialog(QDialog* dialog, int width, int height, const QString& caption);
 
 // The picture of the resource drawn at (0, 0) into a bitmap of the client
-// size; a missing picture leaves the bitmap in the body colour.
-QImage MakeDialogBuffer(const QString& resource, int width, int height);
+// size at a whole device pixel ratio; a missing picture leaves the bitmap in
+// the body colour.
+QImage MakeDialogBuffer(const QString& resource, int width, int height, int ratio = 1);
 
 // Qt opens a dialog centred over its parent each time it is shown, unless it
 // has been placed explicitly. Both dialogs open centred on the screen the
@@ -80,6 +82,7 @@ private:
 
     int width_;
     int height_;
+    QString background_;
     QImage dialogBuffer_;
     OpeningPlace openingPlace_;
 };

@@ -49,7 +49,6 @@ constexpr std::string_view kRangeAroundCentre = "5";
 constexpr std::string_view kRangeAroundCentreCells = "12346789";
 
 constexpr std::string_view kMultiCategory = "\x95\xA1"; // 複
-constexpr std::string_view kNumberPrefix = "No.";
 constexpr std::string_view kNoNumber = "0";
 constexpr std::string_view kNoNumberShown = "---";
 
@@ -80,16 +79,16 @@ Span SegmentSpan(const BarSegment& segment, std::size_t k)
 }
 
 // Draws the segments of a bar whose length runs along x (horizontal) or y.
-void DrawBar(QImage& work, std::string_view letters, bool vertical)
+void DrawBar(QImage& work, std::string_view letters, bool vertical, int ratio)
 {
     const PanelLayout& layout = kPanelLayout;
     int length = vertical ? layout.sideBarLength : layout.topBarLength;
     int thickness = vertical ? layout.sideBarWidth : layout.topBarHeight;
-    work = vertical ? MakeBitmap(thickness, length) : MakeBitmap(length, thickness);
+    work = vertical ? MakeBitmap(thickness, length, ratio) : MakeBitmap(length, thickness, ratio);
 
     Canvas canvas(work, QString());
     canvas.SetBrush(kPanelColors.barBackground);
-    canvas.FillRect({0, 0, work.width(), work.height()});
+    canvas.FillRect({0, 0, LogicalWidth(work), LogicalHeight(work)});
 
     std::string_view shown = BarLetters(letters);
     if (shown.empty())
@@ -123,24 +122,16 @@ void DrawLitBoxes(Canvas& canvas, std::string_view pips)
     }
 }
 
-void DrawCentred(Canvas& canvas, const CentredBox& box, std::string_view text)
-{
-    if (text.empty())
-        return;
-    canvas.TextOut(box.x + CenterOffset(canvas.TextWidth(text), box.width), box.y, text);
-}
-
 void DrawBoxTexts(Canvas& canvas, const CardRecord& card)
 {
     const PanelLayout& layout = kPanelLayout;
+    const Color color = kPanelColors.boxText;
     canvas.SetBrush(kPanelColors.boxFill);
-    canvas.SetFont(layout.nameFontPoints, true, kPanelColors.boxText);
-    DrawCentred(canvas, layout.name, card.Name());
-    canvas.SetFont(layout.numberFontPoints, true, kPanelColors.boxText);
-    DrawCentred(canvas, layout.hp, card.HP());
-    DrawCentred(canvas, layout.ap, card.AP());
-    DrawCentred(canvas, layout.tp, card.TP());
-    DrawCentred(canvas, layout.mv, card.MV());
+    DrawCentred(canvas, layout.name, layout.nameFontPoints, true, color, card.Name());
+    DrawCentred(canvas, layout.hp, layout.numberFontPoints, true, color, card.HP());
+    DrawCentred(canvas, layout.ap, layout.numberFontPoints, true, color, card.AP());
+    DrawCentred(canvas, layout.tp, layout.numberFontPoints, true, color, card.TP());
+    DrawCentred(canvas, layout.mv, layout.numberFontPoints, true, color, card.MV());
 }
 
 // The card number (unpadded, full width) and the rarity label ending at the
@@ -150,8 +141,7 @@ void DrawNumberLine(Canvas& canvas, const CardRecord& card)
     const PanelLayout& layout = kPanelLayout;
     canvas.SetBrush(kPanelColors.panelFill);
     canvas.SetFont(layout.numberLineFontPoints, false, kPanelColors.numberLineText);
-    std::string_view no = card.No() == kNoNumber ? kNoNumberShown : card.No();
-    std::string numberText = std::string(kNumberPrefix) + ToFullWidth(no);
+    std::string numberText = std::string(kNumberPrefix) + ToFullWidth(ShownNumber(card.No()));
     canvas.TextOut(layout.numberLineAt.x, layout.numberLineAt.y, numberText);
 
     canvas.SetFont(layout.numberLineFontPoints, false, RarityColor(card.Rarity()));
@@ -160,6 +150,34 @@ void DrawNumberLine(Canvas& canvas, const CardRecord& card)
 }
 
 } // namespace
+
+std::string_view ShownNumber(std::string_view no)
+{
+    return no == kNoNumber ? kNoNumberShown : no;
+}
+
+void DrawCentred(Canvas& canvas, const CentredBox& box, int points, bool bold, Color color,
+                 std::string_view text)
+{
+    if (text.empty())
+        return;
+    const int standard = PointsToPixels(points);
+    canvas.SetFont(points, bold, color);
+    int width = canvas.TextWidth(text);
+    if (width <= box.width) {
+        canvas.TextOut(box.x + CenterOffset(width, box.width), box.y, text);
+        return;
+    }
+    int pixels = standard;
+    while (width > box.width && pixels > kPanelLayout.smallestFittedPixels) {
+        canvas.SetFontPixels(--pixels, bold, color);
+        width = canvas.TextWidth(text);
+    }
+    const int x = width <= box.width ? box.x + CenterOffset(width, box.width) : box.x;
+    canvas.SetClip({box.x, box.y, box.x + box.width, box.y + standard});
+    canvas.TextOut(x, box.y + (standard - pixels) / 2, text);
+    canvas.ClearClip();
+}
 
 Color BarLetterColor(char letter)
 {
@@ -199,21 +217,21 @@ void PaintBackground(QImage& backBuffer, const QImage& background, bool online, 
     PaintToggleLamps(backBuffer, online, stayOnTop);
 }
 
-void DrawHorizontalBar(QImage& work, std::string_view letters)
+void DrawHorizontalBar(QImage& work, std::string_view letters, int ratio)
 {
-    DrawBar(work, letters, false);
+    DrawBar(work, letters, false, ratio);
 }
 
-void DrawVerticalBar(QImage& work, std::string_view letters)
+void DrawVerticalBar(QImage& work, std::string_view letters, int ratio)
 {
-    DrawBar(work, letters, true);
+    DrawBar(work, letters, true, ratio);
 }
 
 void DrawRangeGrid(QImage& work, std::string_view range, bool multiCategory,
-                   const QImage& rangeBase, const QImage& rangeAll)
+                   const QImage& rangeBase, const QImage& rangeAll, int ratio)
 {
     const PanelLayout& layout = kPanelLayout;
-    work = MakeBitmap(layout.rangeGridWidth, layout.rangeGridHeight);
+    work = MakeBitmap(layout.rangeGridWidth, layout.rangeGridHeight, ratio);
     Canvas canvas(work, QString());
     canvas.Draw(0, 0, rangeBase);
     if (range == kRangeWholeLowerBlock) {
@@ -231,18 +249,20 @@ void DrawRangeGrid(QImage& work, std::string_view range, bool multiCategory,
 void DrawCardPanel(const PanelContext& context, const CardRecord& card)
 {
     const PanelLayout& layout = kPanelLayout;
+    const int ratio = PixelRatio(context.backBuffer);
     PaintBackground(context.backBuffer, context.background, context.online, context.stayOnTop);
     Canvas canvas(context.backBuffer, context.family);
 
-    DrawHorizontalBar(context.workBitmap, card.TopBar());
+    DrawHorizontalBar(context.workBitmap, card.TopBar(), ratio);
     canvas.Draw(layout.topBarAt.x, layout.topBarAt.y, context.workBitmap);
-    DrawVerticalBar(context.workBitmap, card.LeftBar());
+    DrawVerticalBar(context.workBitmap, card.LeftBar(), ratio);
     canvas.Draw(layout.leftBarAt.x, layout.leftBarAt.y, context.workBitmap);
-    DrawVerticalBar(context.workBitmap, card.RightBar());
+    DrawVerticalBar(context.workBitmap, card.RightBar(), ratio);
     canvas.Draw(layout.rightBarAt.x, layout.rightBarAt.y, context.workBitmap);
 
     bool multiCategory = ContainsIgnoringCase(card.Category(), kMultiCategory);
-    DrawRangeGrid(context.workBitmap, card.Range(), multiCategory, context.rangeBase, context.rangeAll);
+    DrawRangeGrid(context.workBitmap, card.Range(), multiCategory, context.rangeBase, context.rangeAll,
+                  ratio);
     canvas.Draw(layout.rangeGridAt.x, layout.rangeGridAt.y, context.workBitmap);
 
     DrawLitBoxes(canvas, card.Pips());

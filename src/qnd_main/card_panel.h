@@ -8,6 +8,7 @@
 #include <carddata/cardrecord.h>
 #include <carddata/fieldcodes.h> // Color
 #include <platform/canvas.h>
+#include <platform/palette.h>
 #include <platform/window_shape.h> // HitArea
 
 #include <QImage>
@@ -88,26 +89,31 @@ struct PanelLayout {
     int nameFontPoints = 12;
     int numberFontPoints = 14;
     int numberLineFontPoints = 8;
+    // A centred text wider than its box is drawn smaller, down to this
+    // pixel height, and clipped to the box beyond that.
+    int smallestFittedPixels = 8;
 };
 inline constexpr PanelLayout kPanelLayout{};
 
 struct PanelColors {
     Color lampOnline = 0xF5AE98;
     Color lampStayOnTop = 0x98DFF5;
-    Color lampOff = 0xD4E2E5; // the window's body colour: only the outline shows
+    Color lampOff = palette::kBody; // the window's body colour: only the outline shows
     Color barBackground = 0xB8C6C9;
-    Color rangeCell = 0xD4E2E5;
+    Color rangeCell = palette::kBody;
     Color rangeCellMulti = 0xC4D2E5; // cards whose category holds 複
-    Color litBox = 0xD4E2E5;
-    Color boxText = 0xD4E2E5;
+    Color litBox = palette::kBody;
+    Color boxText = palette::kBody;
     Color boxFill = 0x747C7E;
     Color numberLineText = 0x464C4D;
-    Color panelFill = 0xC4D4D6;
+    Color panelFill = palette::kPanel;
 };
 inline constexpr PanelColors kPanelColors{};
 
 // Everything the panel is drawn from besides the card. The window owns all
 // of it; the lamp states are the current Online and StayOnTop settings.
+// The pieces are drawn at BackBuffer's device pixel ratio, and the pictures
+// come scaled to it (ScaledArtwork); sizes are logical.
 struct PanelContext {
     QImage& backBuffer;
     QImage& workBitmap;
@@ -118,6 +124,11 @@ struct PanelContext {
     bool online = false;
     bool stayOnTop = false;
 };
+
+// The card number as the panel and the rows show it: "---" for the number
+// "0", which no card has.
+std::string_view ShownNumber(std::string_view no);
+inline constexpr std::string_view kNumberPrefix = "No.";
 
 // Bar colour of a letter; case-sensitive, grey for any byte not in the table.
 Color BarLetterColor(char letter);
@@ -133,13 +144,22 @@ void PaintToggleLamps(QImage& backBuffer, bool online, bool stayOnTop);
 // The background picture over all of BackBuffer, then the lamps.
 void PaintBackground(QImage& backBuffer, const QImage& background, bool online, bool stayOnTop);
 
-// Each of these sizes the work bitmap itself, since the result rows share it
-// at another size. Bar codes longer than five letters show their first five.
-void DrawHorizontalBar(QImage& work, std::string_view letters);
-void DrawVerticalBar(QImage& work, std::string_view letters);
+// Each of these sizes the work bitmap itself, at the given device pixel
+// ratio, since the result rows share it at another size. Bar codes longer
+// than five letters show their first five.
+void DrawHorizontalBar(QImage& work, std::string_view letters, int ratio = 1);
+void DrawVerticalBar(QImage& work, std::string_view letters, int ratio = 1);
 // Cells are named byte by byte; "a" and "5" as whole codes are special.
 void DrawRangeGrid(QImage& work, std::string_view range, bool multiCategory,
-                   const QImage& rangeBase, const QImage& rangeAll);
+                   const QImage& rangeBase, const QImage& rangeAll, int ratio = 1);
+
+// A text centred on its box, at its standard size when it fits. A wider one
+// takes the largest smaller pixel size that fits, centred on the rows the
+// standard text stands on; one too wide even at the smallest size starts at
+// the box's left edge. Either is clipped to the box: its width by the
+// standard text's cell height.
+void DrawCentred(Canvas& canvas, const CentredBox& box, int points, bool bold, Color color,
+                 std::string_view text);
 
 // Redraws the whole of BackBuffer for the card, erasing the previous one.
 // The caller copies BackBuffer to the window afterwards, in one go.

@@ -21,9 +21,6 @@
 namespace qnd {
 namespace {
 
-// Wheel rotation per notch.
-constexpr int kWheelNotch = 120;
-
 // Keys the view lets pass without moving the focus: a modifier pressed on its
 // own must not take the user away from the text.
 constexpr std::array kModifierKeys = {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt,
@@ -214,13 +211,9 @@ void CardTextView::UpdateLineStep()
 // line scroll is on.
 void CardTextView::HandleWheelNotches(int angleDelta)
 {
-    wheelRemainder_ += angleDelta;
-    while (wheelRemainder_ >= kWheelNotch || wheelRemainder_ <= -kWheelNotch) {
-        const bool down = wheelRemainder_ < 0; // rotation towards the user
-        wheelRemainder_ += down ? kWheelNotch : -kWheelNotch;
-        if (wheelLineScroll_)
-            ScrollLines(down ? 1 : -1);
-    }
+    const int notches = wheel_.Add(angleDelta); // negative towards the user: down
+    if (wheelLineScroll_ && notches != 0)
+        ScrollLines(-notches);
 }
 
 void FillCardText(CardTextView& view, const CardRecord& card, const CardData& data)

@@ -13,6 +13,7 @@
 #include <carddata/carddata.h>
 #include <carddata/cardrecord.h>
 #include <carddata/fieldcodes.h> // Color
+#include <platform/wheel_notches.h>
 #include <settings/settings.h>
 
 #include <QPointer>
@@ -87,7 +88,7 @@ private:
     Color defaultColor_ = kCardTextFontColor;
     bool hasLines_ = false;  // the first line goes into the empty first block
     bool wheelLineScroll_ = false;
-    int wheelRemainder_ = 0; // wheel angle not yet counted as a notch
+    WheelNotches wheel_;
     QPointer<QWidget> keywordBox_;
 };
 

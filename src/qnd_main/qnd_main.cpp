@@ -4,6 +4,8 @@
 #include <carddata/cp932.h>
 #include <platform/canvas.h>
 #include <platform/control_place.h>
+#include <platform/palette.h>
+#include <platform/pointer.h>
 #include <platform/speed_button.h>
 #include <platform/ui_font.h>
 #include <platform/window_shape.h>
@@ -33,8 +35,8 @@ struct MainWindowLayout {
     int clientWidth = 492;
     int clientHeight = 490;
     int fontPixels = 12;
-    Color body = 0xD4E2E5;
-    Color controlFill = 0xC4D4D6; // keyword box and result grid
+    Color body = palette::kBody;
+    Color controlFill = palette::kPanel; // keyword box and result grid
     ControlPlace keyword{13, 55, 212, 14};
     ControlPlace result{9, 80, 216, 375};
     ControlPlace cardText{246, 217, 230, 259};
@@ -103,12 +105,9 @@ void Tfrm_main::FormCreate()
     setFont(JapaneseUiFont(family_, kLayout.fontPixels));
     setFixedSize(kLayout.clientWidth, kLayout.clientHeight);
     SetFillColor(this, kLayout.body);
-    frmbase_ = Artwork("frmbase");
-    rangebase_ = Artwork("rangebase");
-    rangeall_ = Artwork("rangeall");
     CreateControls();
 
-    backBuffer_ = MakeBitmap(kLayout.clientWidth, kLayout.clientHeight);
+    MakeDrawingSurfaces(WholePixelRatio(devicePixelRatioF()));
     firstActivation_ = true;
     updating_ = false;
     settings_ = LoadSettings(appDir_);
@@ -120,6 +119,31 @@ void Tfrm_main::FormCreate()
     ApplyWindowRegion(this, kLayout.clientWidth, kLayout.clientHeight);
     data_.LoadCardList(appDir_ + kCardFileName, settings_.Online);
     data_.LoadExplanationList(appDir_ + kExplanationFileName);
+}
+
+// BackBuffer and the artwork at the screen's whole device pixel ratio, so
+// the panel is drawn at the screen's resolution.
+void Tfrm_main::MakeDrawingSurfaces(int ratio)
+{
+    frmbase_ = ScaledArtwork(Artwork("frmbase"), ratio);
+    rangebase_ = ScaledArtwork(Artwork("rangebase"), ratio);
+    rangeall_ = ScaledArtwork(Artwork("rangeall"), ratio);
+    backBuffer_ = MakeBitmap(kLayout.clientWidth, kLayout.clientHeight, ratio);
+}
+
+// On a screen of another ratio (the window moved, or the screen's scale
+// changed) the picture is drawn again for it: background, lamps and the card
+// last shown.
+void Tfrm_main::FollowPixelRatio()
+{
+    const int ratio = WholePixelRatio(devicePixelRatioF());
+    if (ratio == PixelRatio(backBuffer_))
+        return;
+    MakeDrawingSurfaces(ratio);
+    if (shownCard_)
+        DrawShownCard();
+    else
+        PaintBackground(backBuffer_, frmbase_, settings_.Online, settings_.StayOnTop);
 }
 
 void Tfrm_main::CreateControls()
@@ -172,6 +196,7 @@ void Tfrm_main::ApplyScrollBars()
 
 void Tfrm_main::paintEvent(QPaintEvent*)
 {
+    FollowPixelRatio();
     QPainter painter(this);
     painter.drawImage(0, 0, backBuffer_);
 }
@@ -184,7 +209,7 @@ void Tfrm_main::FormPaint()
 
 void Tfrm_main::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint at = event->position().toPoint();
+    const QPoint at = PointerPixel(event->position());
     reporter_.Run([&] { FormMouseDown(event->button(), at.x(), at.y()); });
 }
 
@@ -261,12 +286,17 @@ void Tfrm_main::stg_resultSelectCell(int, int row)
 // The panel reaches the screen before the text view is refilled.
 void Tfrm_main::ShowCard(int row)
 {
-    const CardRecord card = CardRecord::FromLine(data_.ResultList().Get(static_cast<std::size_t>(row)));
+    shownCard_ = CardRecord::FromLine(data_.ResultList().Get(static_cast<std::size_t>(row)));
+    DrawShownCard();
+    FormPaint();
+    FillCardText(*red_CardText_, *shownCard_, data_);
+}
+
+void Tfrm_main::DrawShownCard()
+{
     const PanelContext context{backBuffer_, workBitmap_, frmbase_, rangebase_, rangeall_,
                                family_,     settings_.Online,      settings_.StayOnTop};
-    DrawCardPanel(context, card);
-    FormPaint();
-    FillCardText(*red_CardText_, card, data_);
+    DrawCardPanel(context, *shownCard_);
 }
 
 void Tfrm_main::spb_configClick()

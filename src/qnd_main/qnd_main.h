@@ -10,6 +10,7 @@
 // an error raised inside (a settings file that cannot be written) ends there
 // with one message box and the program runs on.
 #include <carddata/carddata.h>
+#include <carddata/cardrecord.h>
 #include <settings/settings.h>
 #include <update/download_client.h>
 #include <platform/error_report.h>
@@ -20,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -92,6 +94,9 @@ private:
     void ApplyImeMode();
     void ApplyScrollBars();
     void ShowCard(int row);
+    void DrawShownCard();
+    void MakeDrawingSurfaces(int ratio);
+    void FollowPixelRatio();
     void ShowUpdateResult(int code);
     void RestoreBorderless();
     void OnApplicationStateChanged(Qt::ApplicationState state);
@@ -112,6 +117,7 @@ private:
     QImage frmbase_;   // img_frmbase
     QImage rangebase_; // img_rangebase
     QImage rangeall_;  // img_rangeall
+    std::optional<CardRecord> shownCard_; // the card on the panel, if any
 
     bool firstActivation_ = true;
     bool updating_ = false;

@@ -3,6 +3,8 @@
 #include <carddata/cp932.h>
 #include <platform/canvas.h>
 #include <platform/control_place.h>
+#include <platform/palette.h>
+#include <platform/pointer.h>
 #include <qnd_main/result_row.h>
 
 #include <QKeyEvent>
@@ -21,8 +23,7 @@ namespace {
 
 struct ResultGridLook {
     int rowHeight = 36;
-    Color background = 0xC4D4D6;
-    int wheelNotch = 120; // wheel rotation of one notch
+    Color background = palette::kPanel;
     // The classic focus rectangle inverts every other pixel of the cell's
     // outline, so it shows on the light and the dark fill alike.
     QRgb focusXor = 0x00FFFFFF;
@@ -30,13 +31,18 @@ struct ResultGridLook {
 constexpr ResultGridLook kLook{};
 
 // Inverts every other pixel along the outline of the rectangle (0, 0) to
-// (width, height), exclusive, on the pixels where x + y is even.
+// (width, height), exclusive, on the pixels where x + y is even; logical
+// pixels, each a whole block of the picture's device pixels.
 void InvertFocusDots(QImage& image, int width, int height)
 {
+    const int ratio = PixelRatio(image);
     auto invert = [&](int x, int y) {
-        if ((x + y) % 2 == 0) {
-            QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            line[x] ^= kLook.focusXor;
+        if ((x + y) % 2 != 0)
+            return;
+        for (int dy = 0; dy < ratio; ++dy) {
+            QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y * ratio + dy));
+            for (int dx = 0; dx < ratio; ++dx)
+                line[x * ratio + dx] ^= kLook.focusXor;
         }
     };
     if (width <= 0 || height <= 0)
@@ -201,12 +207,16 @@ void ResultGrid::PaintRow(QPainter& painter, const QRect& cell, int row)
 {
     // Where the cell is wider than the picture, the grid's colour shows.
     painter.fillRect(cell, ToQColor(kLook.background));
-    DrawResultRow(work_, family_, Cell(row), row == row_, kResultRowLayout.defaultWidth);
-    const int width = std::min(cell.width(), work_.width());
-    const int height = std::min(cell.height(), work_.height());
+    // Drawn at the screen's resolution, so the text is as sharp as the
+    // keyword box's.
+    const int ratio = WholePixelRatio(devicePixelRatioF());
+    DrawResultRow(work_, family_, Cell(row), row == row_, kResultRowLayout.defaultWidth, ratio);
+    const int width = std::min(cell.width(), LogicalWidth(work_));
+    const int height = std::min(cell.height(), LogicalHeight(work_));
     if (row == row_ && hasFocus())
         InvertFocusDots(work_, width, height);
-    painter.drawImage(cell.topLeft(), work_, QRect(0, 0, width, height));
+    // The source rectangle counts the picture's own (device) pixels.
+    painter.drawImage(cell.topLeft(), work_, QRect(0, 0, width * ratio, height * ratio));
 }
 
 void ResultGrid::resizeEvent(QResizeEvent* event)
@@ -250,7 +260,7 @@ void ResultGrid::keyPressEvent(QKeyEvent* event)
 void ResultGrid::mousePressEvent(QMouseEvent* event)
 {
     setFocus(Qt::MouseFocusReason);
-    const int y = event->position().toPoint().y();
+    const int y = PointerPixel(event->position()).y();
     // Below the last row there is nothing to select.
     if (y < 0)
         return;
@@ -267,10 +277,7 @@ void ResultGrid::wheelEvent(QWheelEvent* event)
     event->accept();
     if (!hasFocus())
         return;
-    // High-resolution wheels send parts of a notch; the parts add up.
-    wheelRemainder_ += event->angleDelta().y();
-    const int notches = wheelRemainder_ / kLook.wheelNotch;
-    wheelRemainder_ -= notches * kLook.wheelNotch;
+    const int notches = wheel_.Add(event->angleDelta().y());
     if (notches != 0)
         SetRow(row_ - notches); // rolling away from the user goes up the list
 }

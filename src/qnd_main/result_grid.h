@@ -9,6 +9,7 @@
 // holding copies: the list changes only in the search, which refills the
 // grid at once, so the two always agree.
 #include <carddata/linelist.h>
+#include <platform/wheel_notches.h>
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QRect>
@@ -93,7 +94,7 @@ private:
     const LineList* lines_ = nullptr; // the rows' text; none for the "none" row
     int rows_ = 1;                     // taken at the refill, whatever the list does after
     int row_ = -1;                     // the current row as last signalled
-    int wheelRemainder_ = 0;           // wheel angle not yet counted as a notch
+    WheelNotches wheel_;
 };
 
 } // namespace qnd

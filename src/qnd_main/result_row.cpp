@@ -2,15 +2,13 @@
 
 #include <carddata/cardrecord.h>
 
+#include <algorithm>
 #include <string>
 
 namespace qnd {
 
 namespace {
 
-constexpr std::string_view kNumberPrefix = "No.";
-constexpr std::string_view kNoNumber = "0";
-constexpr std::string_view kNoNumberShown = "---";
 constexpr std::size_t kNumberWidth = 3;
 
 void DrawText(Canvas& canvas, const PixelPos& at, std::string_view text)
@@ -23,26 +21,31 @@ void DrawText(Canvas& canvas, const PixelPos& at, std::string_view text)
 void DrawRowTexts(Canvas& canvas, const CardRecord& card)
 {
     const ResultRowLayout& layout = kResultRowLayout;
-    std::string_view no = card.No() == kNoNumber ? kNoNumberShown : card.No();
+    const std::string number = std::string(kNumberPrefix) + PadZeros(ShownNumber(card.No()), kNumberWidth);
     canvas.SetFont(layout.smallFontPoints, false, layout.text);
-    DrawText(canvas, layout.numberAt, std::string(kNumberPrefix) + PadZeros(no, kNumberWidth));
+    DrawText(canvas, layout.numberAt, number);
+    // A number too long for its place pushes the label and the code along,
+    // so that it is never painted over.
+    const int numberEnd = layout.numberAt.x + canvas.TextWidth(number);
+    const int shift = std::max(0, numberEnd + layout.numberGap - layout.rarityAt.x);
     canvas.SetFont(layout.smallFontPoints, false, RarityColor(card.Rarity()));
-    DrawText(canvas, layout.rarityAt, RarityLabel(card.Rarity(), card.Grade()));
+    DrawText(canvas, {layout.rarityAt.x + shift, layout.rarityAt.y}, RarityLabel(card.Rarity(), card.Grade()));
     canvas.SetFont(layout.smallFontPoints, false, layout.text);
-    DrawText(canvas, layout.categoryAt, CategoryCode(card.Category()));
+    DrawText(canvas, {layout.categoryAt.x + shift, layout.categoryAt.y}, CategoryCode(card.Category()));
     canvas.SetFont(layout.nameFontPoints, true, layout.text);
     DrawText(canvas, layout.nameAt, card.Name());
 }
 
 } // namespace
 
-void DrawResultRow(QImage& work, const QString& family, std::string_view line, bool selected, int width)
+void DrawResultRow(QImage& work, const QString& family, std::string_view line, bool selected, int width,
+                   int ratio)
 {
     const ResultRowLayout& layout = kResultRowLayout;
     // The grid paints a row per visible cell: a picture of the right size
     // is reused, and its bottom row, never painted, stays as it was made.
-    if (work.width() != width || work.height() != layout.height)
-        work = MakeBitmap(width, layout.height);
+    if (work.width() != width * ratio || work.height() != layout.height * ratio || PixelRatio(work) != ratio)
+        work = MakeBitmap(width, layout.height, ratio);
     Canvas canvas(work, family);
     bool noResults = line == kNoResultsRow;
     canvas.SetBrush(selected && !noResults ? layout.selectedFill : layout.fill);

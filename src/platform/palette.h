@@ -1,0 +1,12 @@
+#pragma once
+// The colours the windows and their artwork share, 0xBBGGRR. Plain values
+// without Qt, so that the artwork generator draws from the same table.
+
+#include <cstdint>
+
+namespace qnd::palette {
+
+inline constexpr std::uint32_t kBody = 0xD4E2E5;  // every window's body; the unlit lamps
+inline constexpr std::uint32_t kPanel = 0xC4D4D6; // keyword box, result grid, card panel
+
+} // namespace qnd::palette
