@@ -262,5 +262,50 @@ TEST(ResultRow, NameInLargeBoldType)
     EXPECT_TRUE(AnyIn(ink.any, 10 + TextWidth(name, 8, false) + 4, nameEnd));
 }
 
+
+// At a device pixel ratio of 2 the row is 216 x 37 logical pixels: the fill
+// in whole 2 x 2 blocks, the texts rendered at the device's resolution, and
+// the rarity label where it stands at 1.
+TEST(ResultRow, AtRatioTwoFillsWholeBlocksAndTextIsSharp)
+{
+    const std::string number = "No.1234";
+    const std::string rarity = Sjis("Ｒ３");
+    QImage work;
+    DrawResultRow(work, kFamily, Line("1234", "2", "3", Sjis("剣士クエンドル"), ""), true, 216, 2);
+    ASSERT_EQ(work.size(), QSize(432, 74));
+    EXPECT_EQ(work.devicePixelRatio(), 2.0);
+
+    // Beside the texts: plain selected fill down to device row 71; row 36
+    // (device rows 72 and 73) is left as made.
+    const int nameEnd = 10 + TextWidth(Sjis("剣士クエンドル"), 12, true);
+    for (int y = 0; y < 72; ++y)
+        for (int x = 2 * (nameEnd + 2); x < 432; ++x)
+            ASSERT_EQ(PixelAt(work, x, y), kSelectedFill) << "device (" << x << ", " << y << ")";
+    for (int x = 0; x < 432; ++x)
+        ASSERT_EQ(PixelAt(work, x, 72), 0xFFFFFFu) << "device row 72 at x " << x;
+
+    // The label's colour only inside its place, in device pixels.
+    const int labelLeft = LabelLeft(number);
+    const int labelEnd = labelLeft + TextWidth(rarity, 8, false);
+    int labelPixels = 0;
+    int mixedBlocks = 0;
+    for (int y = 0; y < 2 * kFirstLineBottom; ++y) {
+        for (int x = 0; x < 432; ++x) {
+            if (PixelAt(work, x, y) != 0x006699)
+                continue;
+            ++labelPixels;
+            EXPECT_TRUE(x >= 2 * labelLeft && x < 2 * labelEnd) << "label ink at device x " << x;
+        }
+    }
+    for (int y = 5; y < 15; ++y) {
+        for (int x = 8; x < 8 + TextWidth(number, 8, false); ++x) {
+            const Color first = PixelAt(work, 2 * x, 2 * y);
+            mixedBlocks += PixelAt(work, 2 * x + 1, 2 * y) != first || PixelAt(work, 2 * x, 2 * y + 1) != first;
+        }
+    }
+    EXPECT_GT(labelPixels, 0);
+    EXPECT_GT(mixedBlocks, 5) << "the number looks doubled from 1x";
+}
+
 } // namespace
 } // namespace qnd

@@ -4,11 +4,16 @@
 # drawn, switches the Online lamp and checks qnd.ini, then quits with the
 # close button. Keeps the last screenshot as an artefact.
 #
-#   main_window_desktop.sh APP_DIR ARTEFACT_PNG
+#   main_window_desktop.sh APP_DIR ARTEFACT_PNG [SCALE]
+#
+# SCALE (1 unless given) runs Quendle with QT_SCALE_FACTOR=SCALE: the window
+# is then SCALE device pixels to each logical pixel, and every place below
+# stays a logical one.
 set -euo pipefail
 
 app_dir=$1
 artefact=$2
+scale=${3:-1}
 work=$(mktemp -d /tmp/qnd_desktop_XXXXXX)
 pids=()
 
@@ -40,7 +45,8 @@ export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
 
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# A white root, so that the window's cut corners show.
+Xvfb "$DISPLAY" -screen 0 $((1024 * scale))x$((768 * scale))x24 -wr -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $DISPLAY"
@@ -59,6 +65,7 @@ export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSA
 # libxkbcommon hands strndup a bound longer than its unterminated buffer; the
 # strict string check takes that for an overflow. The later option wins.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
+if [ "$scale" != 1 ]; then export QT_SCALE_FACTOR=$scale; fi
 "$work/app/quendle" >"$work/quendle.log" 2>&1 &
 quendle=$!
 pids+=($quendle)
@@ -70,27 +77,47 @@ left=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$geometry")
 top=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$geometry")
 width=$(sed -n 's/.*Width: *//p' <<<"$geometry")
 height=$(sed -n 's/.*Height: *//p' <<<"$geometry")
-[ "$width" = 492 ] && [ "$height" = 490 ] || fail "client area is ${width}x${height}, not 492x490"
+[ "$width" = $((492 * scale)) ] && [ "$height" = $((490 * scale)) ] ||
+    fail "client area is ${width}x${height} device pixels, not 492x490 at scale $scale"
 
 shot="$work/shot.png"
 snap() {
-    import -window root -crop "492x490+$left+$top" -depth 8 "$shot"
+    import -window root -crop "${width}x${height}+$left+$top" -depth 8 "$shot"
     mogrify +repage "$shot"
 }
-# The colour at client (x, y) as rrggbb.
-pixel() {
+# The colour of device pixel (x, y) of the window as rrggbb.
+device_pixel() {
     convert "$shot" -format '%[hex:p{'"$1"','"$2"'}]' info: | cut -c1-6 | tr 'A-F' 'a-f'
 }
-click() { xdotool mousemove $((left + $1)) $((top + $2)) click 1; }
+# The colour at client (x, y) in logical pixels: its first device pixel.
+pixel() { device_pixel $(($1 * scale)) $(($2 * scale)); }
+# Into the middle of the logical pixel.
+click() { xdotool mousemove $((left + $1 * scale + scale / 2)) $((top + $2 * scale + scale / 2)) click 1; }
+# Every device pixel of the logical pixel shows the colour: shapes are
+# drawn in whole blocks at any scale.
 expect_pixel() {
-    local got
-    got=$(pixel "$1" "$2")
-    [ "$got" = "$3" ] || fail "pixel ($1,$2) is $got, expected $3: $4"
+    local got dx dy
+    for dy in $(seq 0 $((scale - 1))); do
+        for dx in $(seq 0 $((scale - 1))); do
+            got=$(device_pixel $(($1 * scale + dx)) $(($2 * scale + dy)))
+            [ "$got" = "$3" ] || fail "pixel ($1,$2)+($dx,$dy) is $got, expected $3: $4"
+        done
+    done
 }
 
 snap
 expect_pixel 200 10 7e7c74 "the title strip's dark band"
 expect_pixel 100 60 d6d4c4 "the empty keyword box"
+# The window's shape cuts one logical pixel, scale x scale device pixels, at
+# each corner; the black frame starts right beside it.
+for corner in "0 0" "$((width - scale)) 0" "0 $((height - scale))" "$((width - scale)) $((height - scale))"; do
+    read -r cx cy <<<"$corner"
+    for d in 0 $((scale - 1)); do
+        got=$(device_pixel $((cx + d)) $((cy + d)))
+        [ "$got" = ffffff ] || fail "device pixel ($((cx + d)),$((cy + d))) is $got: not cut from the window"
+    done
+done
+[ "$(device_pixel "$scale" 0)" = 000000 ] || fail "the frame beside the top-left cut is not black"
 
 # Waits until the pixel shows the colour: the program may be a slow
 # sanitizer build on a loaded machine.
@@ -117,7 +144,7 @@ expect_pixel 428 40 eeee66 "the yellow third segment of the top bar"
 expect_pixel 359 104 7e7c74 "the third box, dark for four pips"
 for x in 377 395 413 431; do expect_pixel "$x" 104 e5e2d4 "a lit box of the last four"; done
 # The card's name in light letters inside the dark name box.
-name_pixels=$(convert "$shot" -crop 157x20+299+66 +repage -fill black +opaque '#e5e2d4' \
+name_pixels=$(convert "$shot" -crop $((157 * scale))x$((20 * scale))+$((299 * scale))+$((66 * scale)) +repage -fill black +opaque '#e5e2d4' \
     -format '%[fx:mean*w*h]' info:)
 awk -v n="$name_pixels" 'BEGIN { exit !(n > 10) }' || fail "no name drawn in the name box"
 

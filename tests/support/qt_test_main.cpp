@@ -1,5 +1,6 @@
 // main() of the tests that need Qt: the offscreen platform, so no display is
-// needed, and one QApplication for the whole program.
+// needed, and one QApplication for the whole program. A program built with
+// QUENDLE_TEST_SCALE_FACTOR runs on a screen of that scale factor.
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,9 @@
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+#ifdef QUENDLE_TEST_SCALE_FACTOR
+    setenv("QT_SCALE_FACTOR", QUENDLE_TEST_SCALE_FACTOR, 1);
+#endif
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

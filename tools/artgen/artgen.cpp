@@ -16,6 +16,8 @@
 
 #include "pixel_font.h"
 
+#include <platform/palette.h>
+
 #include <QByteArray>
 #include <QColor>
 #include <QDir>
@@ -42,10 +44,10 @@ using Color = std::uint32_t;
 
 // The palette.
 constexpr Color kBlack = 0x000000;
-constexpr Color kBody = 0xD4E2E5;      // window body; also the unlit lamps
+constexpr Color kBody = palette::kBody;   // window body; also the unlit lamps
 constexpr Color kDark = 0x747C7E;      // title band, dark boxes, text view
 constexpr Color kDarkLight = 0x7C8587; // band's top row, range box, title buttons
-constexpr Color kPanel = 0xC4D4D6;     // keyword box, result grid, card panel
+constexpr Color kPanel = palette::kPanel; // keyword box, result grid, card panel
 constexpr Color kSlot = 0xB8C6C9;      // bar slots; the number labels
 constexpr Color kBoxEdge = 0x373A3B;   // the seven small boxes
 constexpr Color kInk = 0x464C4D;       // small words on the light body
@@ -725,11 +727,11 @@ constexpr Box kNameText = {299, 64, 457, 86};
 constexpr Box kCardText = {246, 217, 475, 475};
 constexpr int kRangeGridX = 263;
 constexpr int kRangeGridY = 59;
-constexpr Color kBody = 0xD4E2E5;
+constexpr Color kBody = palette::kBody;
 constexpr Color kDarkBox = 0x747C7E;
 constexpr Color kBarSlot = 0xB8C6C9;
 constexpr Color kRangeFill = 0x7C8587;
-constexpr Color kPanel = 0xC4D4D6;
+constexpr Color kPanel = palette::kPanel;
 constexpr Color kBoxEdge = 0x373A3B;
 constexpr Color kRangeLetter = 0x91A3D4;
 constexpr Color kTransparent = 0xFF00FF;
@@ -764,9 +766,9 @@ constexpr int kDialogFaceWidth = 94;
 constexpr int kDialogFaceHeight = 17;
 constexpr Box kOkLetters = {41, 5, 50, 9};
 constexpr Box kCancelLetters = {29, 5, 62, 9};
-constexpr Color kFaceCorner = 0xD4E2E5;
+constexpr Color kFaceCorner = palette::kBody;
 constexpr Color kFaceBevel = 0xD0DDDE;
-constexpr Color kFace = 0xC4D4D6;
+constexpr Color kFace = palette::kPanel;
 constexpr Color kCancelInk = 0x738CD0;
 } // namespace window
 
