@@ -2,8 +2,10 @@
 // shape and hit test, speed buttons and the error report. Runs offscreen.
 #include <platform/canvas.h>
 #include <platform/error_report.h>
+#include <platform/pointer.h>
 #include <platform/speed_button.h>
 #include <platform/ui_font.h>
+#include <platform/wheel_notches.h>
 #include <platform/window_shape.h>
 
 #include <fileio/file_error.h>
@@ -92,6 +94,55 @@ TEST(PlatformCanvas, MakeBitmapIsRgb32OfTheSize)
     EXPECT_EQ(image.format(), QImage::Format_RGB32);
     EXPECT_EQ(image.size(), QSize(200, 8));
     EXPECT_TRUE(MakeBitmap(0, 0).isNull());
+}
+
+// Pictures for a device pixel ratio: the logical size, each logical pixel a
+// whole block of device pixels.
+TEST(PlatformCanvas, BitmapsAndArtworkAtRatioTwo)
+{
+    const QImage bitmap = MakeBitmap(3, 2, 2);
+    EXPECT_EQ(bitmap.size(), QSize(6, 4));
+    EXPECT_EQ(bitmap.devicePixelRatio(), 2.0);
+    EXPECT_EQ(LogicalWidth(bitmap), 3);
+    EXPECT_EQ(LogicalHeight(bitmap), 2);
+    EXPECT_EQ(PixelRatio(QImage()), 1);
+
+    // Nearest neighbour: no blend of the two colours anywhere.
+    QImage art = MakeBitmap(2, 1);
+    art.setPixelColor(0, 0, ToQColor(kBlack));
+    const QImage scaled = ScaledArtwork(art, 2);
+    ASSERT_EQ(scaled.size(), QSize(4, 2));
+    EXPECT_EQ(scaled.devicePixelRatio(), 2.0);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(PixelAt(scaled, x, y), x < 2 ? kBlack : kWhite) << x << ", " << y;
+}
+
+// A rounded outline at ratio 2 is two device pixels wide and leaves a whole
+// 2 x 2 block out at each corner.
+TEST(PlatformCanvas, RoundRectAtRatioTwoIsWholeBlocks)
+{
+    QImage image = MakeBitmap(4, 4, 2);
+    Canvas canvas(image, QString());
+    canvas.SetBrush(0x123456);
+    canvas.RoundRect({0, 0, 4, 4});
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const int lx = x / 2;
+            const int ly = y / 2;
+            const bool corner = (lx == 0 || lx == 3) && (ly == 0 || ly == 3);
+            const bool edge = lx == 0 || lx == 3 || ly == 0 || ly == 3;
+            const Color want = corner ? kWhite : edge ? kBlack : Color{0x123456};
+            EXPECT_EQ(PixelAt(image, x, y), want) << "device (" << x << ", " << y << ")";
+        }
+    }
+}
+
+TEST(PlatformCanvas, ScreenRatiosRoundToWholeFactors)
+{
+    const std::vector<std::pair<double, int>> cases{{1.0, 1}, {1.25, 1}, {1.5, 2}, {2.0, 2}, {2.75, 3}, {0.5, 1}};
+    for (const auto& [screen, whole] : cases)
+        EXPECT_EQ(WholePixelRatio(screen), whole) << screen;
 }
 
 // Shapes ------------------------------------------------------------------
@@ -301,6 +352,28 @@ TEST(PlatformFont, TheUiFaceIsIpaPGothic)
 }
 
 // Window shape and hit test ------------------------------------------------
+
+// The logical pixel holding a pointer position is the floor of each
+// coordinate, left and above the window too.
+TEST(PlatformWindow, PointerPixelIsTheFloor)
+{
+    const std::vector<std::pair<QPointF, QPoint>> cases{
+        {{8.5, 28.5}, {8, 28}}, {{8.99, 28.0}, {8, 28}}, {{9.0, 29.0}, {9, 29}}, {{-0.5, 35.5}, {-1, 35}}};
+    for (const auto& [position, pixel] : cases)
+        EXPECT_EQ(PointerPixel(position), pixel) << position.x() << ", " << position.y();
+}
+
+// Whole notches out of parts of a notch, in either direction.
+TEST(PlatformWheel, PartsOfANotchAddUp)
+{
+    WheelNotches wheel;
+    EXPECT_EQ(wheel.Add(60), 0);
+    EXPECT_EQ(wheel.Add(60), 1);
+    EXPECT_EQ(wheel.Add(-240), -2);
+    EXPECT_EQ(wheel.Add(-100), 0);
+    EXPECT_EQ(wheel.Add(340), 2);
+    EXPECT_EQ(wheel.Add(-20), 0);
+}
 
 TEST(PlatformWindow, PointInRectIncludesAllFourBounds)
 {
