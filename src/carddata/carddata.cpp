@@ -2,6 +2,7 @@
 
 #include <carddata/cardrecord.h>
 #include <carddata/commatext.h>
+#include <carddata/cp932.h>
 
 #include <charconv>
 #include <optional>
@@ -46,12 +47,23 @@ struct Revision {
     std::string_view text;
 };
 
+// True when the last byte is a lead byte that begins a character of its own.
+bool EndsInLoneLeadByte(std::string_view text)
+{
+    return !text.empty() && IsLeadByte(static_cast<unsigned char>(text.back())) &&
+           IsCharBoundary(text, text.size() - 1);
+}
+
+// A new text that ends in a lone lead byte would take the comma written after
+// it as its second byte, so the revised line would split into one field fewer
+// and every later field would move: such a revision line is broken too.
 std::optional<Revision> ParseRevision(const Fields& fields)
 {
     std::optional<std::size_t> index = ParseFieldIndex(FieldAt(fields, kRevisionIndex));
-    if (!index)
+    const std::string_view text = FieldAt(fields, kRevisionText);
+    if (!index || EndsInLoneLeadByte(text))
         return std::nullopt;
-    return Revision{FieldAt(fields, kRevisionName), *index, FieldAt(fields, kRevisionText)};
+    return Revision{FieldAt(fields, kRevisionName), *index, text};
 }
 
 std::string NameOf(std::string_view cardLine)

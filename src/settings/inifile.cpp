@@ -44,7 +44,7 @@ struct ParsedLine {
 struct KeyPlace {
     bool sectionFound = false;
     std::optional<std::size_t> keyLine;
-    std::size_t lastLineOfSection = 0; // header or last key line
+    std::size_t lastLineOfSection = 0; // header or last line that is not blank
     std::string_view keyInFile;
 };
 
@@ -144,14 +144,17 @@ std::string_view LineText(std::string_view text, const Line& line)
     return text.substr(line.begin, line.end - line.begin);
 }
 
-// Only the first section of the name counts; its keys end at the next
-// section header.
+// Only the first section of the name counts; its lines end at the next
+// section header. Every line of the section that is not blank belongs to it,
+// comment lines included, so a new key goes after the last of them; the blank
+// lines that part it from the next section stay after the new key.
 KeyPlace FindKey(std::string_view text, const std::vector<Line>& lines,
                  std::string_view section, std::string_view key)
 {
     KeyPlace place;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        ParsedLine parsed = ParseLine(LineText(text, lines[i]));
+        const std::string_view lineText = LineText(text, lines[i]);
+        ParsedLine parsed = ParseLine(lineText);
         if (parsed.kind == LineKind::Section) {
             if (place.sectionFound)
                 break;
@@ -159,13 +162,16 @@ KeyPlace FindKey(std::string_view text, const std::vector<Line>& lines,
                 place.sectionFound = true;
                 place.lastLineOfSection = i;
             }
-        } else if (parsed.kind == LineKind::Key && place.sectionFound) {
+            continue;
+        }
+        if (!place.sectionFound)
+            continue;
+        if (!TrimLeft(lineText).empty())
             place.lastLineOfSection = i;
-            if (SameName(parsed.name, key)) {
-                place.keyLine = i;
-                place.keyInFile = parsed.name;
-                break;
-            }
+        if (parsed.kind == LineKind::Key && SameName(parsed.name, key)) {
+            place.keyLine = i;
+            place.keyInFile = parsed.name;
+            break;
         }
     }
     return place;
@@ -256,14 +262,22 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key,
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
+    const IniEntry entry{key, value};
+    WriteStrings(section, std::span(&entry, 1));
+}
+
+void IniFile::WriteStrings(std::string_view section, std::span<const IniEntry> entries)
+{
     std::string errorText = FormatFileMessage(kCannotWriteMessage, path_);
     std::optional<std::string> text = ReadWholeFile(path_);
     // A file that is there but cannot be read must not be replaced by one
-    // holding nothing but this key.
+    // holding nothing but these keys.
     if (!text && FileExists(path_))
         throw FileError(errorText);
-    ReplaceFileAtomically(path_, WithKeyWritten(text.value_or(""), section, key, value),
-                          errorText);
+    std::string written = std::move(text).value_or("");
+    for (const IniEntry& entry : entries)
+        written = WithKeyWritten(std::move(written), section, entry.key, entry.value);
+    ReplaceFileAtomically(path_, written, errorText);
 }
 
 } // namespace qnd

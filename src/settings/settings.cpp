@@ -3,7 +3,9 @@
 #include <settings/inifile.h>
 
 #include <cstddef>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 namespace qnd {
 
@@ -117,12 +119,13 @@ Settings LoadSettings(const std::string& appDir)
 
 void SaveSettings(const Settings& settings, const std::string& appDir)
 {
-    IniFile file(appDir + kSettingsFileName);
-    file.WriteString(kSettingsSection, kVersionKey, kSettingsVersion);
+    std::vector<IniEntry> entries;
+    entries.reserve(std::size(kBooleanKeys) + 2);
+    entries.push_back({kVersionKey, kSettingsVersion});
     for (const BooleanKey& key : kBooleanKeys)
-        file.WriteString(kSettingsSection, key.name,
-                         settings.*key.field ? kTrueText : kFalseText);
-    file.WriteString(kSettingsSection, kDataVerKey, settings.DataVer);
+        entries.push_back({key.name, settings.*key.field ? kTrueText : kFalseText});
+    entries.push_back({kDataVerKey, settings.DataVer});
+    IniFile(appDir + kSettingsFileName).WriteStrings(kSettingsSection, entries);
 }
 
 } // namespace qnd

@@ -29,9 +29,10 @@ struct Settings {
 Settings LoadSettings(const std::string& appDir);
 
 // Writes ver, Online, StayOnTop, OnlineUpdate, AutoIMEControl, AutoFocus,
-// noScrollBar and DataVer in that order, each key by its own update of the
-// file. A key that cannot be written throws FileError; the keys before it
-// stay written, the ones after it are not written.
+// noScrollBar and DataVer in that order, all eight in one atomic replacement
+// of the file. When it cannot be written (or may not be: a read-only file),
+// FileError "%s に書き込めません" is thrown and the file is left whole as it
+// was, none of the keys written.
 void SaveSettings(const Settings& settings, const std::string& appDir);
 
 // The whole-number rule of boolean values: leading blanks, an optional sign,
