@@ -306,7 +306,8 @@ TEST_F(MainWindow, ApplyConfigStoresAppliesAndSavesKeepingTheContents)
     const int rows = window.Grid()->RowCount();
     const QString text = window.CardText()->toPlainText();
 
-    window.ApplyConfig(false, false, false, true);
+    window.ApplyConfig(
+        {.OnlineUpdate = false, .AutoIMEControl = false, .AutoFocus = false, .noScrollBar = true});
     EXPECT_FALSE(window.CurrentSettings().OnlineUpdate);
     EXPECT_FALSE(window.CurrentSettings().AutoFocus);
     EXPECT_EQ(window.Keyword()->GetImeMode(), ImeMode::imDontCare);
@@ -316,7 +317,8 @@ TEST_F(MainWindow, ApplyConfigStoresAppliesAndSavesKeepingTheContents)
     EXPECT_EQ(window.CardText()->toPlainText(), text);
     EXPECT_EQ(LoadSettings(window.AppDir()), window.CurrentSettings());
 
-    window.ApplyConfig(true, true, true, false);
+    window.ApplyConfig(
+        {.OnlineUpdate = true, .AutoIMEControl = true, .AutoFocus = true, .noScrollBar = false});
     EXPECT_NE(window.Grid()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_NE(window.CardText()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(LoadSettings(window.AppDir()), window.CurrentSettings());
@@ -338,7 +340,8 @@ TEST_F(MainWindow, ActivationWithOnlineUpdateOffLeavesTheUpdateForLaterAndFocuse
 
     // Switched on later in the run, the next activation tries the update
     // once (the offline client stops it at once).
-    window.ApplyConfig(true, true, true, false);
+    window.ApplyConfig(
+        {.OnlineUpdate = true, .AutoIMEControl = true, .AutoFocus = true, .noScrollBar = false});
     window.ape_mainActivate();
     EXPECT_FALSE(window.FirstActivation());
     EXPECT_FALSE(window.Updating());

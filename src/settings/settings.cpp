@@ -103,6 +103,22 @@ std::optional<std::int32_t> ParseWholeNumber(std::string_view text)
     return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
 
+ConfigOptions ConfigOptionsOf(const Settings& settings)
+{
+    return {.OnlineUpdate = settings.OnlineUpdate,
+            .AutoIMEControl = settings.AutoIMEControl,
+            .AutoFocus = settings.AutoFocus,
+            .noScrollBar = settings.noScrollBar};
+}
+
+void StoreConfigOptions(Settings& settings, const ConfigOptions& options)
+{
+    settings.OnlineUpdate = options.OnlineUpdate;
+    settings.AutoIMEControl = options.AutoIMEControl;
+    settings.AutoFocus = options.AutoFocus;
+    settings.noScrollBar = options.noScrollBar;
+}
+
 Settings LoadSettings(const std::string& appDir)
 {
     IniFile file(appDir + kSettingsFileName);

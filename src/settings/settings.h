@@ -25,6 +25,20 @@ struct Settings {
     bool operator==(const Settings&) const = default;
 };
 
+// The four settings of the settings dialog, named after their keys; they
+// travel together from the settings to the dialog's boxes and back.
+struct ConfigOptions {
+    bool OnlineUpdate = true;
+    bool AutoIMEControl = true;
+    bool AutoFocus = true;
+    bool noScrollBar = false;
+
+    bool operator==(const ConfigOptions&) const = default;
+};
+
+ConfigOptions ConfigOptionsOf(const Settings& settings);
+void StoreConfigOptions(Settings& settings, const ConfigOptions& options);
+
 // Reads AppDir's qnd.ini; missing file, section or keys give the defaults.
 Settings LoadSettings(const std::string& appDir);
 
