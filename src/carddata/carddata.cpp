@@ -3,8 +3,8 @@
 #include <carddata/cardrecord.h>
 #include <carddata/commatext.h>
 #include <carddata/cp932.h>
+#include <carddata/whole_numbers.h>
 
-#include <charconv>
 #include <optional>
 #include <vector>
 
@@ -21,24 +21,6 @@ enum RevisionField : std::size_t {
 
 // Field 1 of an explanation line is the ability line it explains.
 constexpr std::size_t kExplanationKeyField = 1;
-
-// The field index of a revision: one or more ASCII digits and nothing else
-// (no sign, no blanks), with a value that fits std::size_t. Anything else
-// means the revision line is broken and is skipped.
-std::optional<std::size_t> ParseFieldIndex(std::string_view text)
-{
-    if (text.empty())
-        return std::nullopt;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-    }
-    std::size_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
 
 // One revision line, ready to apply.
 struct Revision {

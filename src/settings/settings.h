@@ -2,6 +2,8 @@
 // The program's settings: one record, read once from qnd.ini in AppDir at
 // start-up and written back whole by each change. The main window owns it.
 
+#include <carddata/whole_numbers.h> // ParseWholeNumber, the rule of the booleans
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,10 +50,5 @@ Settings LoadSettings(const std::string& appDir);
 // FileError "%s に書き込めません" is thrown and the file is left whole as it
 // was, none of the keys written.
 void SaveSettings(const Settings& settings, const std::string& appDir);
-
-// The whole-number rule of boolean values: leading blanks, an optional sign,
-// then decimal digits, or hexadecimal digits after "$" or "0x"; the whole
-// text, within 32 bits. Nothing when the text is not such a number.
-std::optional<std::int32_t> ParseWholeNumber(std::string_view text);
 
 } // namespace qnd
