@@ -36,6 +36,13 @@ using test::ReadFileBytes;
 using test::Sjis;
 using test::WriteFileBytes;
 
+// Colours the window draws, 0xBBGGRR, written out rather than taken from the
+// drawing code's own table, so that a wrong entry there shows.
+constexpr Color kBoxFill = 0x747C7E;
+constexpr Color kLampOnline = 0xF5AE98;
+constexpr Color kLampStayOnTop = 0x98DFF5;
+constexpr Color kLampOff = 0xD4E2E5; // the body colour: only the outline shows
+
 // Says offline so that no activation in these tests reaches a network.
 class OfflineClient : public DownloadClient {
 public:
@@ -99,7 +106,7 @@ TEST_F(MainWindow, StartsWithTheNoneRowAndShowsNoCardUntilTheKeywordChanges)
     EXPECT_EQ(window.Grid()->Cell(0), kNoResultsRow);
     EXPECT_TRUE(ShownName().isEmpty());
     // The name box is still the empty dark box of the background.
-    EXPECT_EQ(PixelAt(window.BackBuffer(), 378, 75), kPanelColors.boxFill);
+    EXPECT_EQ(PixelAt(window.BackBuffer(), 378, 75), kBoxFill);
     EXPECT_EQ(window.size(), QSize(492, 490));
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Quendle"));
@@ -131,7 +138,7 @@ TEST_F(MainWindow, TypingListsEveryMatchAndShowsTheFirst)
     bool nameDrawn = false;
     for (int x = 300; x < 457 && !nameDrawn; ++x)
         for (int y = 70; y < 86 && !nameDrawn; ++y)
-            nameDrawn = PixelAt(window.BackBuffer(), x, y) != kPanelColors.boxFill;
+            nameDrawn = PixelAt(window.BackBuffer(), x, y) != kBoxFill;
     EXPECT_TRUE(nameDrawn);
 }
 
@@ -205,7 +212,7 @@ TEST_P(OnlineLampPress, TogglesExactlyInsideItsHitArea)
     Press(press.x, press.y, press.button);
     EXPECT_EQ(window.CurrentSettings().Online, press.toggles);
     EXPECT_EQ(PixelAt(window.BackBuffer(), 15, 38),
-              press.toggles ? kPanelColors.lampOnline : kPanelColors.lampOff);
+              press.toggles ? kLampOnline : kLampOff);
     EXPECT_EQ(std::filesystem::exists(dir_.File(kSettingsFileName)), press.toggles);
 }
 
@@ -222,14 +229,14 @@ TEST_F(MainWindow, LampsStartFromTheStoredSettingsAndEachToggleIsSaved)
 {
     WriteSettings("Online=1\r\n");
     Tfrm_main& window = Open();
-    EXPECT_EQ(PixelAt(window.BackBuffer(), 15, 38), kPanelColors.lampOnline);
-    EXPECT_EQ(PixelAt(window.BackBuffer(), 68, 38), kPanelColors.lampOff);
+    EXPECT_EQ(PixelAt(window.BackBuffer(), 15, 38), kLampOnline);
+    EXPECT_EQ(PixelAt(window.BackBuffer(), 68, 38), kLampOff);
 
     Press(68, 38);
     EXPECT_TRUE(window.CurrentSettings().StayOnTop);
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_EQ(PixelAt(window.BackBuffer(), 68, 38), kPanelColors.lampStayOnTop);
+    EXPECT_EQ(PixelAt(window.BackBuffer(), 68, 38), kLampStayOnTop);
     EXPECT_NE(StoredSettings().find("StayOnTop=1"), std::string::npos);
 
     Press(68, 38);
@@ -237,7 +244,7 @@ TEST_F(MainWindow, LampsStartFromTheStoredSettingsAndEachToggleIsSaved)
     EXPECT_NE(StoredSettings().find("StayOnTop=0"), std::string::npos);
 
     Press(15, 38);
-    EXPECT_EQ(PixelAt(window.BackBuffer(), 15, 38), kPanelColors.lampOff);
+    EXPECT_EQ(PixelAt(window.BackBuffer(), 15, 38), kLampOff);
     EXPECT_NE(StoredSettings().find("Online=0"), std::string::npos);
     EXPECT_EQ(LoadSettings(window.AppDir()), window.CurrentSettings());
     EXPECT_FALSE(window.mask().isEmpty());
@@ -280,7 +287,7 @@ TEST_F(MainWindow, ASettingsFileThatCannotBeWrittenIsReportedOnceAndTheToggleSta
     EXPECT_EQ(reports_[0], QString::fromStdString(dir_.File(kSettingsFileName)) +
                                QString::fromUtf8(" に書き込めません"));
     EXPECT_TRUE(window.CurrentSettings().Online);
-    EXPECT_EQ(PixelAt(window.BackBuffer(), 15, 38), kPanelColors.lampOnline);
+    EXPECT_EQ(PixelAt(window.BackBuffer(), 15, 38), kLampOnline);
     // The program runs on: the next toggle works and is saved.
     Press(68, 38);
     EXPECT_EQ(reports_.size(), 1u);
