@@ -213,6 +213,18 @@ TEST(CardTextFill, ShortCardLineReadsMissingFieldsAsEmpty)
     EXPECT_EQ(ShownLines(view), HeadLines("名前", "", ""));
 }
 
+// The view's font comes the way of every other text of the windows, so its
+// glyph advances fall on whole pixels as theirs do.
+TEST(CardTextFont, IsTheJapaneseFaceAtThirteenPixels)
+{
+    CardTextView view(kFamily);
+    const QFont font = view.font();
+    EXPECT_EQ(font.family(), kFamily);
+    EXPECT_EQ(font.pixelSize(), 13);
+    EXPECT_EQ(font.hintingPreference(), QFont::PreferFullHinting);
+    EXPECT_TRUE(font.styleStrategy() & QFont::PreferMatch);
+}
+
 // A shown window with the keyword box and the view in their places, the view
 // holding kLineCount short lines.
 class ShownView : public testing::Test {

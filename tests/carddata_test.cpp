@@ -149,6 +149,34 @@ TEST_F(CardListLoad, BrokenRevisionsAreSkippedAndLaterOnesApplied)
     EXPECT_EQ(SplitFields(LoadOnline().at(0)), expected);
 }
 
+// A new text ending in a lone lead byte would swallow the comma after it in
+// the revised line; such revision lines are skipped, whole characters are not.
+TEST_F(CardListLoad, NewTextEndingInALoneLeadByteIsSkipped)
+{
+    struct Case {
+        std::string newText;
+        bool applied;
+    };
+    const Case cases[] = {
+        {"Hum\x83", false},
+        {"\x83", false},
+        {"\x83\x83\x83", false},         // a whole character, then a lone lead byte
+        {"\"a b\x83", false},             // quoted, no closing quote: the line's end
+        {"Hum\x83\x41", true},            // ends in ア
+        {"\x83\x83", true},               // one character whose second byte is a lead byte
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.newText);
+        WriteCards({Card("1", "Alpha")});
+        WriteRevisions({"0,Alpha,15," + c.newText, "0,Alpha,11,50"});
+        Fields expected = SplitFields(Card("1", "Alpha"));
+        expected[11] = "50";
+        if (c.applied)
+            expected[kFieldCategory] = SplitFields(c.newText).at(0);
+        EXPECT_EQ(SplitFields(LoadOnline().at(0)), expected);
+    }
+}
+
 TEST_F(CardListLoad, IndexPastTheEndSkipsOnlyTheShorterLine)
 {
     WriteCards({"1,2,3,4,Alpha", Card("1", "Alpha")});

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -140,8 +141,8 @@ TEST_F(FileIoTest, MissingFolderFails)
 
 TEST_F(FileIoTest, ReadOnlyFolderFailsForOrdinaryUser)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not stop root";
+    if (qnd::test::RanAsOrdinaryUser())
+        return;
     WriteRaw("old.ini", "old");
     fs::permissions(dir_.Path(), fs::perms::owner_read | fs::perms::owner_exec);
 
@@ -150,4 +151,92 @@ TEST_F(FileIoTest, ReadOnlyFolderFailsForOrdinaryUser)
     fs::permissions(dir_.Path(), fs::perms::owner_all);
     EXPECT_EQ(qnd::ReadWholeFile(PathOf("old.ini")), "old");
     EXPECT_EQ(Entries(), std::vector<std::string>{"old.ini"});
+}
+
+// The folder would allow the rename; the file itself says no.
+TEST_F(FileIoTest, ReadOnlyFileIsNotReplaced)
+{
+    if (qnd::test::RanAsOrdinaryUser())
+        return;
+    for (mode_t mode : {0444, 0400, 0555}) {
+        WriteRaw("frozen.ini", "frozen");
+        ASSERT_EQ(::chmod(PathOf("frozen.ini").c_str(), mode), 0);
+
+        ExpectReplaceFails(PathOf("frozen.ini"), "new");
+
+        EXPECT_EQ(qnd::ReadWholeFile(PathOf("frozen.ini")), "frozen") << std::oct << mode;
+        EXPECT_EQ(ModeOf(PathOf("frozen.ini")), mode) << std::oct << mode;
+        EXPECT_EQ(Entries(), std::vector<std::string>{"frozen.ini"});
+        ASSERT_EQ(::chmod(PathOf("frozen.ini").c_str(), 0600), 0);
+    }
+    // A link to a read-only file is refused as the file is.
+    ASSERT_EQ(::chmod(PathOf("frozen.ini").c_str(), 0444), 0);
+    fs::create_symlink("frozen.ini", dir_.Path() / "link.ini");
+    ExpectReplaceFails(PathOf("link.ini"), "new");
+    EXPECT_EQ(qnd::ReadWholeFile(PathOf("frozen.ini")), "frozen");
+    EXPECT_TRUE(fs::is_symlink(dir_.Path() / "link.ini"));
+}
+
+struct LinkCase {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links; // link name, what it points at
+    std::string target;      // the file the link leads to, under the test folder
+    bool targetExists;
+};
+
+// A linked file stays linked and gets the new bytes; the temporary file was
+// made beside the target (or the rename would have crossed folders) and is
+// gone.
+TEST_F(FileIoTest, SymbolicLinksAreWrittenThrough)
+{
+    const std::string absolute = PathOf("real/abs.ini");
+    const LinkCase cases[] = {
+        {"relative link into a subfolder", {{"rel.ini", "real/rel.ini"}}, "real/rel.ini", true},
+        {"absolute link", {{"abs.ini", absolute}}, "real/abs.ini", true},
+        {"link to a link", {{"first.ini", "second.ini"}, {"second.ini", "real/chain.ini"}},
+         "real/chain.ini", true},
+        {"link relative to its own folder", {{"real/up.ini", "../real/other/up.ini"}},
+         "real/other/up.ini", true},
+        {"link to a file not there yet", {{"dangling.ini", "real/new.ini"}}, "real/new.ini",
+         false},
+    };
+    fs::create_directories(dir_.Path() / "real/other");
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path target = dir_.Path() / c.target;
+        if (c.targetExists) {
+            WriteRaw(c.target, "old target content");
+            ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+        }
+        for (const auto& [link, pointsAt] : c.links)
+            fs::create_symlink(pointsAt, dir_.Path() / link);
+        const fs::path first = dir_.Path() / c.links.front().first;
+
+        qnd::ReplaceFileAtomically(first.string(), "new", kErrorText);
+
+        for (const auto& [link, pointsAt] : c.links) {
+            EXPECT_TRUE(fs::is_symlink(dir_.Path() / link)) << link;
+            EXPECT_EQ(fs::read_symlink(dir_.Path() / link).string(), pointsAt);
+        }
+        EXPECT_EQ(qnd::ReadWholeFile(target.string()), "new");
+        EXPECT_EQ(qnd::ReadWholeFile(first.string()), "new");
+        if (c.targetExists) {
+            EXPECT_EQ(ModeOf(target.string()), 0640u);
+        }
+    }
+    std::vector<std::string> leftovers;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_.Path())) {
+        if (entry.path().filename().string().starts_with("."))
+            leftovers.push_back(entry.path().string());
+    }
+    EXPECT_EQ(leftovers, std::vector<std::string>{});
+}
+
+TEST_F(FileIoTest, LinkLoopFailsAndChangesNothing)
+{
+    fs::create_symlink("b.ini", dir_.Path() / "a.ini");
+    fs::create_symlink("a.ini", dir_.Path() / "b.ini");
+    ExpectReplaceFails(PathOf("a.ini"), "new");
+    EXPECT_TRUE(fs::is_symlink(dir_.Path() / "a.ini"));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"a.ini", "b.ini"}));
 }

@@ -128,10 +128,14 @@ TEST_F(IniFileTest, WriteChangesOnlyItsLine)
         {"[s]\r\nk=1\nother=2\r\n", "s", "k", "9", "[s]\r\nk=9\nother=2\r\n"},
         {"[s]\r\nk=1\r\nk=2\r\n", "s", "K", "3", "[s]\r\nk=3\r\nk=2\r\n"},
         {"[s]\nx=1\n[S]\nk=1\n", "s", "k", "2", "[s]\nx=1\nk=2\n[S]\nk=1\n"},
-        // A new key goes after the last key line of its section.
+        // A new key goes after the last line of its section that is not
+        // blank: comment lines are lines of the section too.
+        {"[s]\r\na=1\r\n;c\r\n", "s", "b", "2", "[s]\r\na=1\r\n;c\r\nb=2\r\n"},
         {"[a]\r\nx=1\r\n\r\n;c\r\n[b]\r\ny=2\r\n", "a", "z", "3",
-         "[a]\r\nx=1\r\nz=3\r\n\r\n;c\r\n[b]\r\ny=2\r\n"},
-        {"[a]\n;only a comment\n[b]\n", "a", "k", "v", "[a]\nk=v\n;only a comment\n[b]\n"},
+         "[a]\r\nx=1\r\n\r\n;c\r\nz=3\r\n[b]\r\ny=2\r\n"},
+        {"[a]\n;only a comment\n[b]\n", "a", "k", "v", "[a]\n;only a comment\nk=v\n[b]\n"},
+        {"[a]\nx=1\n  ; indented note\nno equals sign\n \t\n\n[b]\n", "a", "k", "v",
+         "[a]\nx=1\n  ; indented note\nno equals sign\nk=v\n \t\n\n[b]\n"},
         {"[a]\r\nx=1", "a", "y", "2", "[a]\r\nx=1\r\ny=2\r\n"},
         {"[a]\nx=1\n[b]", "b", "k", "v", "[a]\nx=1\n[b]\nk=v\n"},
         // A missing section goes at the end.
@@ -171,4 +175,21 @@ TEST_F(IniFileTest, WriteErrorNamesTheFile)
         }
     }
     EXPECT_EQ(qnd::ReadWholeFile(PathOf("folder.ini/inside")), "kept");
+}
+
+// Several keys in one update: each as its own WriteString would place it.
+TEST_F(IniFileTest, WriteStringsPlacesEachKeyAsWriteStringWould)
+{
+    const std::string start = "[s]\r\nb=old\r\n;note\r\n\r\n[t]\r\nx=1\r\n";
+    const qnd::IniEntry entries[] = {{"a", "1"}, {"B", "2"}, {"c", "3"}};
+    WriteRaw("one.ini", start);
+    WriteRaw("many.ini", start);
+    qnd::IniFile one(PathOf("one.ini"));
+    for (const qnd::IniEntry& entry : entries)
+        one.WriteString("s", entry.key, entry.value);
+    qnd::IniFile(PathOf("many.ini")).WriteStrings("s", entries);
+
+    EXPECT_EQ(qnd::ReadWholeFile(PathOf("many.ini")),
+              "[s]\r\nb=2\r\n;note\r\na=1\r\nc=3\r\n\r\n[t]\r\nx=1\r\n");
+    EXPECT_EQ(qnd::ReadWholeFile(PathOf("many.ini")), qnd::ReadWholeFile(PathOf("one.ini")));
 }

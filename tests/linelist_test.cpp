@@ -176,5 +176,25 @@ TEST_F(LineListFile, SaveIntoMissingFolderThrowsCannotCreate)
     }
 }
 
+// A data file the user made read-only fails as one that cannot be created,
+// and keeps its lines.
+TEST_F(LineListFile, ReadOnlyFileIsNotReplaced)
+{
+    if (test::RanAsOrdinaryUser())
+        return;
+    const std::string path = PathOf("cardlist_off.csv");
+    WriteFileBytes(path, "kept\r\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    LineList list;
+    list.Add("new");
+    try {
+        list.SaveToFile(path);
+        FAIL() << "SaveToFile did not throw";
+    } catch (const FileError& error) {
+        EXPECT_EQ(std::string(error.what()), "ファイル " + path + " を作成できません");
+    }
+    EXPECT_EQ(ReadFileBytes(path), "kept\r\n");
+}
+
 } // namespace
 } // namespace qnd

@@ -36,10 +36,12 @@ using test::ReadFileBytes;
 using test::Sjis;
 using test::WriteFileBytes;
 
+// Colours the window draws, 0xBBGGRR, written out rather than taken from the
+// drawing code's own table, so that a wrong entry there shows.
 constexpr Color kBoxFill = 0x747C7E;
-constexpr Color kOnlineLit = 0xF5AE98;
-constexpr Color kStayOnTopLit = 0x98DFF5;
-constexpr Color kLampOff = 0xD4E2E5;
+constexpr Color kLampOnline = 0xF5AE98;
+constexpr Color kLampStayOnTop = 0x98DFF5;
+constexpr Color kLampOff = 0xD4E2E5; // the body colour: only the outline shows
 
 // Says offline so that no activation in these tests reaches a network.
 class OfflineClient : public DownloadClient {
@@ -210,7 +212,7 @@ TEST_P(OnlineLampPress, TogglesExactlyInsideItsHitArea)
     Press(press.x, press.y, press.button);
     EXPECT_EQ(window.CurrentSettings().Online, press.toggles);
     EXPECT_EQ(PixelAt(window.BackBuffer(), 15, 38),
-              press.toggles ? kOnlineLit : kLampOff);
+              press.toggles ? kLampOnline : kLampOff);
     EXPECT_EQ(std::filesystem::exists(dir_.File(kSettingsFileName)), press.toggles);
 }
 
@@ -227,14 +229,14 @@ TEST_F(MainWindow, LampsStartFromTheStoredSettingsAndEachToggleIsSaved)
 {
     WriteSettings("Online=1\r\n");
     Tfrm_main& window = Open();
-    EXPECT_EQ(PixelAt(window.BackBuffer(), 15, 38), kOnlineLit);
+    EXPECT_EQ(PixelAt(window.BackBuffer(), 15, 38), kLampOnline);
     EXPECT_EQ(PixelAt(window.BackBuffer(), 68, 38), kLampOff);
 
     Press(68, 38);
     EXPECT_TRUE(window.CurrentSettings().StayOnTop);
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_EQ(PixelAt(window.BackBuffer(), 68, 38), kStayOnTopLit);
+    EXPECT_EQ(PixelAt(window.BackBuffer(), 68, 38), kLampStayOnTop);
     EXPECT_NE(StoredSettings().find("StayOnTop=1"), std::string::npos);
 
     Press(68, 38);
@@ -285,7 +287,7 @@ TEST_F(MainWindow, ASettingsFileThatCannotBeWrittenIsReportedOnceAndTheToggleSta
     EXPECT_EQ(reports_[0], QString::fromStdString(dir_.File(kSettingsFileName)) +
                                QString::fromUtf8(" に書き込めません"));
     EXPECT_TRUE(window.CurrentSettings().Online);
-    EXPECT_EQ(PixelAt(window.BackBuffer(), 15, 38), kOnlineLit);
+    EXPECT_EQ(PixelAt(window.BackBuffer(), 15, 38), kLampOnline);
     // The program runs on: the next toggle works and is saved.
     Press(68, 38);
     EXPECT_EQ(reports_.size(), 1u);
@@ -311,7 +313,8 @@ TEST_F(MainWindow, ApplyConfigStoresAppliesAndSavesKeepingTheContents)
     const int rows = window.Grid()->RowCount();
     const QString text = window.CardText()->toPlainText();
 
-    window.ApplyConfig(false, false, false, true);
+    window.ApplyConfig(
+        {.OnlineUpdate = false, .AutoIMEControl = false, .AutoFocus = false, .noScrollBar = true});
     EXPECT_FALSE(window.CurrentSettings().OnlineUpdate);
     EXPECT_FALSE(window.CurrentSettings().AutoFocus);
     EXPECT_EQ(window.Keyword()->GetImeMode(), ImeMode::imDontCare);
@@ -321,7 +324,8 @@ TEST_F(MainWindow, ApplyConfigStoresAppliesAndSavesKeepingTheContents)
     EXPECT_EQ(window.CardText()->toPlainText(), text);
     EXPECT_EQ(LoadSettings(window.AppDir()), window.CurrentSettings());
 
-    window.ApplyConfig(true, true, true, false);
+    window.ApplyConfig(
+        {.OnlineUpdate = true, .AutoIMEControl = true, .AutoFocus = true, .noScrollBar = false});
     EXPECT_NE(window.Grid()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_NE(window.CardText()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(LoadSettings(window.AppDir()), window.CurrentSettings());
@@ -343,7 +347,8 @@ TEST_F(MainWindow, ActivationWithOnlineUpdateOffLeavesTheUpdateForLaterAndFocuse
 
     // Switched on later in the run, the next activation tries the update
     // once (the offline client stops it at once).
-    window.ApplyConfig(true, true, true, false);
+    window.ApplyConfig(
+        {.OnlineUpdate = true, .AutoIMEControl = true, .AutoFocus = true, .noScrollBar = false});
     window.ape_mainActivate();
     EXPECT_FALSE(window.FirstActivation());
     EXPECT_FALSE(window.Updating());

@@ -28,7 +28,22 @@ void PressKey(QDialog& dialog, Qt::Key key);
 
 namespace {
 
+// The boxes' states in tab order: OnlineUpdate, AutoIMEControl, AutoFocus,
+// noScrollBar.
 using Options = std::array<bool, 4>;
+
+ConfigOptions ToConfig(const Options& states)
+{
+    return {.OnlineUpdate = states[0],
+            .AutoIMEControl = states[1],
+            .AutoFocus = states[2],
+            .noScrollBar = states[3]};
+}
+
+Options FromConfig(const ConfigOptions& options)
+{
+    return {options.OnlineUpdate, options.AutoIMEControl, options.AutoFocus, options.noScrollBar};
+}
 
 // The dialog over a recording ApplyConfig and a reporter that collects
 // its reports instead of showing them.
@@ -37,9 +52,8 @@ struct SettingsFixture {
     std::vector<QString> reports;
     bool saveFails = false;
     ErrorReporter reporter{[this](const QString& text) { reports.push_back(text); }};
-    Tfrm_sub dialog{[this](bool onlineUpdate, bool autoImeControl, bool autoFocus,
-                           bool noScrollBar) {
-                        applied.push_back({onlineUpdate, autoImeControl, autoFocus, noScrollBar});
+    Tfrm_sub dialog{[this](const ConfigOptions& options) {
+                        applied.push_back(FromConfig(options));
                         if (saveFails)
                             throw std::runtime_error("qnd.ini is read-only");
                     },
@@ -86,7 +100,7 @@ TEST(SettingsDialog, SetOptionsSetsTheBoxesInOrder)
 {
     SettingsFixture f;
     for (const Options& pattern : OneDifferentEach()) {
-        f.dialog.SetOptions(pattern[0], pattern[1], pattern[2], pattern[3]);
+        f.dialog.SetOptions(ToConfig(pattern));
         EXPECT_EQ(f.Boxes(), pattern);
     }
 }
@@ -97,7 +111,7 @@ TEST(SettingsDialog, OkAppliesTheBoxesInOrderAndCloses)
 {
     for (std::size_t i = 0; i < 4; ++i) {
         SettingsFixture f;
-        f.dialog.SetOptions(false, false, false, false);
+        f.dialog.SetOptions(ToConfig({false, false, false, false}));
         EXPECT_TRUE(f.Open([&](Tfrm_sub& d) {
             Click(d.OptionBoxes()[i]);
             Click(d.OkButton());
@@ -114,7 +128,7 @@ TEST(SettingsDialog, OkAppliesTheBoxesInOrderAndCloses)
 TEST(SettingsDialog, CancelClosesWithoutApplying)
 {
     SettingsFixture f;
-    f.dialog.SetOptions(true, true, true, false);
+    f.dialog.SetOptions(ToConfig({true, true, true, false}));
     EXPECT_TRUE(f.Open([](Tfrm_sub& d) {
         Click(d.OptionBoxes()[3]);
         Click(d.CancelButton());
@@ -129,7 +143,7 @@ TEST(SettingsDialog, FailedSaveIsReportedOnceAndTheDialogStaysOpen)
 {
     SettingsFixture f;
     f.saveFails = true;
-    f.dialog.SetOptions(true, false, true, false);
+    f.dialog.SetOptions(ToConfig({true, false, true, false}));
     EXPECT_TRUE(f.Open([&](Tfrm_sub& d) {
         Click(d.OkButton());
         EXPECT_TRUE(d.isVisible());
@@ -143,7 +157,7 @@ TEST(SettingsDialog, FailedSaveIsReportedOnceAndTheDialogStaysOpen)
 TEST(SettingsDialog, EnterAndEscapeDoNothing)
 {
     SettingsFixture f;
-    f.dialog.SetOptions(false, true, false, true);
+    f.dialog.SetOptions(ToConfig({false, true, false, true}));
     EXPECT_TRUE(f.Open([&](Tfrm_sub& d) {
         for (QCheckBox* focused : {static_cast<QCheckBox*>(nullptr), d.OptionBoxes()[1]}) {
             if (focused != nullptr)
@@ -161,7 +175,7 @@ TEST(SettingsDialog, EnterAndEscapeDoNothing)
 TEST(SettingsDialog, TabGoesThroughTheBoxesAndSpaceTogglesTheFocusedOne)
 {
     SettingsFixture f;
-    f.dialog.SetOptions(false, false, false, false);
+    f.dialog.SetOptions(ToConfig({false, false, false, false}));
     EXPECT_TRUE(f.Open([&](Tfrm_sub& d) {
         const auto boxes = d.OptionBoxes();
         boxes[0]->setFocus();
@@ -183,7 +197,7 @@ TEST(SettingsDialog, TabGoesThroughTheBoxesAndSpaceTogglesTheFocusedOne)
 class WatchedSettings : public Tfrm_sub {
 public:
     explicit WatchedSettings(const ErrorReporter& reporter)
-        : Tfrm_sub([](bool, bool, bool, bool) {}, reporter)
+        : Tfrm_sub([](const ConfigOptions&) {}, reporter)
     {
     }
     int moves = 0;
@@ -222,7 +236,7 @@ TEST(SettingsDialog, OpensCentredOnTheScreenThenWhereItWasLeft)
     mainWindow.show();
     std::vector<QPoint> places;
     const ErrorReporter reporter([](const QString&) {});
-    Tfrm_sub dialog([](bool, bool, bool, bool) {}, reporter, &mainWindow);
+    Tfrm_sub dialog([](const ConfigOptions&) {}, reporter, &mainWindow);
     const auto open = [&](const std::function<void(Tfrm_sub&)>& then) {
         WithModalAnswer([&] { dialog.exec(); }, [&](QDialog&) {
             places.push_back(dialog.pos());

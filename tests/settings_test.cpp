@@ -258,15 +258,53 @@ TEST_F(SettingsTest, FailedFirstWriteLeavesTheFileAsItWas)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_.Path()), fs::directory_iterator()), 1);
 }
 
-TEST_F(SettingsTest, KeysBeforeTheFailingOneStayWritten)
+// The save is one replacement of the file, so a save that does not fit
+// leaves the previous file whole, not a mix of old and new keys.
+TEST_F(SettingsTest, FailedSaveLeavesThePreviousCompleteFile)
 {
-    const std::string firstThree = "[qnd]\r\nver=1.0.0.4\r\nOnline=1\r\nStayOnTop=0\r\n";
+    const std::string previous = "[qnd]\r\nver=1.0.0.4\r\nOnline=0\r\nStayOnTop=1\r\n"
+                                 "OnlineUpdate=1\r\nAutoIMEControl=1\r\nAutoFocus=1\r\n"
+                                 "noScrollBar=0\r\nDataVer=3\r\n";
+    WriteIni(previous);
     {
-        // Room for the file after three keys; the fourth does not fit.
-        FileSizeLimit limit(firstThree.size());
+        // Room for a file of the previous size: every boolean key alone
+        // would fit, the save with its longer DataVer does not.
+        FileSizeLimit limit(previous.size());
         ExpectSaveFails(kMixed);
     }
-    EXPECT_EQ(IniBytes(), firstThree);
+    EXPECT_EQ(IniBytes(), previous);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.Path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(SettingsTest, ReadOnlySettingsFileIsLeftAsTheUserFrozeIt)
+{
+    if (qnd::test::RanAsOrdinaryUser())
+        return;
+    const std::string frozen = "[qnd]\r\nOnline=1\r\n";
+    WriteIni(frozen);
+    fs::permissions(IniPath(), fs::perms::owner_read | fs::perms::group_read);
+
+    ExpectSaveFails(kMixed);
+
+    EXPECT_EQ(IniBytes(), frozen);
+    EXPECT_EQ(fs::status(IniPath()).permissions(), fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.Path()), fs::directory_iterator()), 1);
+}
+
+// A settings file kept elsewhere (a dotfiles folder, say) and linked into
+// AppDir stays linked and gets the new settings.
+TEST_F(SettingsTest, LinkedSettingsFileIsWrittenThroughTheLink)
+{
+    fs::create_directory(dir_.Path() / "kept");
+    const std::string target = (dir_.Path() / "kept" / "my.ini").string();
+    qnd::test::WriteFileBytes(target, "[other]\r\nx=1\r\n");
+    fs::create_symlink("kept/my.ini", IniPath());
+
+    qnd::SaveSettings(kMixed, appDir_);
+
+    EXPECT_TRUE(fs::is_symlink(IniPath()));
+    EXPECT_EQ(qnd::LoadSettings(appDir_), kMixed);
+    EXPECT_TRUE(qnd::test::ReadFileBytes(target).starts_with("[other]\r\nx=1\r\n[qnd]\r\n"));
 }
 
 TEST_F(SettingsTest, MissingFolderFailsWithItsPath)

@@ -105,7 +105,7 @@ protected:
         window_->Reporter().SetSink([this](const QString& text) { reports_.push_back(text); });
         window_->SetUpdateSource(std::make_unique<StubbedClient>(online), server_.BaseUrl());
         sub_ = std::make_unique<Tfrm_sub>(
-            [this](bool a, bool b, bool c, bool d) { window_->ApplyConfig(a, b, c, d); },
+            [this](const ConfigOptions& options) { window_->ApplyConfig(options); },
             window_->Reporter(), window_.get());
         dlg_ = std::make_unique<Tfrm_dlg>(window_.get());
         window_->SetDialogs(sub_.get(), dlg_.get());

@@ -2,8 +2,9 @@
 
 #include <carddata/cardrecord.h>
 #include <carddata/commatext.h>
+#include <carddata/cp932.h>
+#include <carddata/whole_numbers.h>
 
-#include <charconv>
 #include <optional>
 #include <vector>
 
@@ -21,24 +22,6 @@ enum RevisionField : std::size_t {
 // Field 1 of an explanation line is the ability line it explains.
 constexpr std::size_t kExplanationKeyField = 1;
 
-// The field index of a revision: one or more ASCII digits and nothing else
-// (no sign, no blanks), with a value that fits std::size_t. Anything else
-// means the revision line is broken and is skipped.
-std::optional<std::size_t> ParseFieldIndex(std::string_view text)
-{
-    if (text.empty())
-        return std::nullopt;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-    }
-    std::size_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
 // One revision line, ready to apply.
 struct Revision {
     std::string_view name;
@@ -46,12 +29,23 @@ struct Revision {
     std::string_view text;
 };
 
+// True when the last byte is a lead byte that begins a character of its own.
+bool EndsInLoneLeadByte(std::string_view text)
+{
+    return !text.empty() && IsLeadByte(static_cast<unsigned char>(text.back())) &&
+           IsCharBoundary(text, text.size() - 1);
+}
+
+// A new text that ends in a lone lead byte would take the comma written after
+// it as its second byte, so the revised line would split into one field fewer
+// and every later field would move: such a revision line is broken too.
 std::optional<Revision> ParseRevision(const Fields& fields)
 {
     std::optional<std::size_t> index = ParseFieldIndex(FieldAt(fields, kRevisionIndex));
-    if (!index)
+    const std::string_view text = FieldAt(fields, kRevisionText);
+    if (!index || EndsInLoneLeadByte(text))
         return std::nullopt;
-    return Revision{FieldAt(fields, kRevisionName), *index, FieldAt(fields, kRevisionText)};
+    return Revision{FieldAt(fields, kRevisionName), *index, text};
 }
 
 std::string NameOf(std::string_view cardLine)

@@ -32,7 +32,8 @@ public:
     // Applies each revision line (field 1 card name, field 2 field index,
     // field 3 new text) to every card line of that name, in file order. A
     // revision whose index is not a whole decimal number, or names a field the
-    // card line lacks, is skipped. False when the file cannot be opened.
+    // card line lacks, or whose new text ends in a lone lead byte, is skipped.
+    // False when the file cannot be opened.
     bool ApplyRevisions(const std::string& path);
 
     // The whole explanation line whose field 1 equals the ability line byte

@@ -4,7 +4,6 @@
 #include <carddata/search.h>
 
 #include <array>
-#include <charconv>
 #include <limits>
 
 namespace qnd {
@@ -58,22 +57,6 @@ const RarityStyle* FindRarityStyle(std::string_view rarity)
 }
 
 } // namespace
-
-std::optional<std::int64_t> ParseDecimal(std::string_view text)
-{
-    std::string_view digits = text;
-    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-'))
-        digits.remove_prefix(1);
-    if (digits.empty() || digits.front() < '0' || digits.front() > '9')
-        return std::nullopt;
-    if (text.front() == '+')
-        text = digits; // from_chars takes '-' but not '+'
-    std::int64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
 
 std::string RarityLabel(std::string_view rarity, std::string_view grade)
 {

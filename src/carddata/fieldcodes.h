@@ -2,6 +2,8 @@
 // The codes a card line stores and the labels, colours and text pieces the
 // displays make of them. Stateless; every result depends on the arguments.
 
+#include <carddata/whole_numbers.h> // ParseDecimal, the rule of the codes
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -12,10 +14,6 @@ namespace qnd {
 
 // A colour as 0xBBGGRR: blue in the high byte.
 using Color = std::uint32_t;
-
-// A whole decimal number: an optional sign and one or more ASCII digits, the
-// whole text, within 64 bits. Nothing for anything else.
-std::optional<std::int64_t> ParseDecimal(std::string_view text);
 
 // "ＳＣ", "Ｎ"+grade, "Ｒ"+grade, "Ｓ", "Ｅ", "ＳＳ" for rarity 0..5; "？" for
 // any other code, including one that is not a whole decimal number.

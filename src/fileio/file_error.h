@@ -10,6 +10,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace qnd {
 
@@ -18,12 +19,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Replaces the single "%s" of a message pattern with a path.
-inline std::string FormatFileMessage(const std::string& pattern, const std::string& path)
+// Replaces the single "%s" of a message pattern with a path. The text is
+// built from the two ends of the pattern rather than replaced in place: GCC's
+// optimiser cannot rule out an overlap in std::string::replace and warns.
+inline std::string FormatFileMessage(std::string_view pattern, std::string_view path)
 {
-    std::string text = pattern;
-    if (auto at = text.find("%s"); at != std::string::npos)
-        text.replace(at, 2, path);
+    constexpr std::string_view kPlaceholder = "%s";
+    const auto at = pattern.find(kPlaceholder);
+    if (at == std::string_view::npos)
+        return std::string(pattern);
+    std::string text;
+    text.reserve(pattern.size() - kPlaceholder.size() + path.size());
+    text.append(pattern.substr(0, at));
+    text.append(path);
+    text.append(pattern.substr(at + kPlaceholder.size()));
     return text;
 }
 

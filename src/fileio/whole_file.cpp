@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <cstddef>
+#include <optional>
 #include <random>
 #include <utility>
 
@@ -24,6 +25,8 @@ constexpr int kTempNameAttempts = 100;
 constexpr std::string_view kTempSuffixChars =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t kTempSuffixLength = 6;
+// As many links as the kernel follows in one path before it gives up (ELOOP).
+constexpr int kMaxLinkHops = 40;
 
 // Closes a descriptor when it goes out of scope, unless released first.
 class Descriptor {
@@ -136,6 +139,37 @@ bool WriteTempFile(Descriptor& fd, std::string_view bytes, const std::string& ol
            CopyPermissions(fd.Get(), oldPath) && fd.Close();
 }
 
+// The file a path names in the end: a symbolic link is followed, link by
+// link, to the file it points at, which need not exist yet. Replacing that
+// file keeps the link a link. Nothing when the links loop or cannot be read.
+std::optional<std::string> FinalTarget(std::string path)
+{
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return path;
+        std::string target(static_cast<std::size_t>(info.st_size) + 1, '\0');
+        ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= target.size())
+            return std::nullopt;
+        target.resize(static_cast<std::size_t>(length));
+        path = target.starts_with('/') ? target : FolderOf(path) + "/" + target;
+    }
+    return std::nullopt;
+}
+
+// A rename needs only the folder's write permission, so an existing file
+// that the user made read-only would be replaced all the same. The kernel is
+// asked whether it would open the file for writing (with the effective ids,
+// so root, a read-only mount or an immutable file answer as a write would).
+bool MayReplace(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return errno == ENOENT;
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 // Makes the rename itself durable. The new content is in place by now, so a
 // folder that cannot be synced (some file systems refuse it) is no failure.
 void SyncFolder(const std::string& folder)
@@ -145,6 +179,20 @@ void SyncFolder(const std::string& folder)
         return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// The temporary file goes beside path, so the rename stays in one folder.
+void ReplaceFile(const std::string& path, std::string_view bytes, const std::string& errorText)
+{
+    TempFile temp = CreateTempFile(path);
+    if (temp.fd < 0)
+        throw FileError(errorText);
+    Descriptor fd(temp.fd);
+    if (!WriteTempFile(fd, bytes, path) || ::rename(temp.path.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.path.c_str());
+        throw FileError(errorText);
+    }
+    SyncFolder(FolderOf(path));
 }
 
 } // namespace
@@ -225,15 +273,10 @@ FileText::~FileText()
 void ReplaceFileAtomically(const std::string& path, std::string_view bytes,
                            const std::string& errorText)
 {
-    TempFile temp = CreateTempFile(path);
-    if (temp.fd < 0)
+    const std::optional<std::string> target = FinalTarget(path);
+    if (!target || !MayReplace(*target))
         throw FileError(errorText);
-    Descriptor fd(temp.fd);
-    if (!WriteTempFile(fd, bytes, path) || ::rename(temp.path.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.path.c_str());
-        throw FileError(errorText);
-    }
-    SyncFolder(FolderOf(path));
+    ReplaceFile(*target, bytes, errorText);
 }
 
 } // namespace qnd

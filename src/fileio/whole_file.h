@@ -38,9 +38,12 @@ private:
 };
 
 // Replaces (or creates) the file at path with bytes. An existing file keeps
-// its permission bits; a new one gets 0666 less the umask. On any failure the
-// temporary file is removed, the old file is left as it was, and FileError is
-// thrown with errorText.
+// its permission bits; a new one gets 0666 less the umask. A symbolic link is
+// written through: the file it points at is replaced and the link stays. A
+// file this process may not write (read-only to its user) is not replaced,
+// although the folder would allow it. On any failure the temporary file is
+// removed, the old file is left as it was, and FileError is thrown with
+// errorText.
 void ReplaceFileAtomically(const std::string& path, std::string_view bytes,
                            const std::string& errorText);
 

@@ -1,11 +1,10 @@
 #include <qnd_main/card_text_view.h>
 
-#include <carddata/commatext.h>
 #include <carddata/cp932.h>
 #include <platform/canvas.h> // ToQColor
+#include <platform/ui_font.h>
 
 #include <QColor>
-#include <QFont>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPalette>
@@ -34,49 +33,6 @@ bool IsModifierKey(int key)
     return false;
 }
 
-// Shift-JIS pieces of the card text.
-constexpr std::string_view kMarkPlus = "\x81\x7B";        // ＋
-constexpr std::string_view kMarkNote = "\x81\xA6";        // ※
-constexpr std::string_view kMarkDot = "\x81\x45";         // ・
-constexpr std::string_view kOpenParen = "\x81\x69";       // （
-constexpr std::string_view kIndent = "\x81\x40";          // 　 (full-width space)
-constexpr std::string_view kSeparatorLine =
-    "\x81\x7C\x81\x7C\x81\x7C\x81\x7C\x81\x7C"
-    "\x81\x7C\x81\x7C\x81\x7C\x81\x7C\x81\x7C";          // －－－－－－－－－－
-constexpr std::size_t kMarkLength = 2;
-// Explanation lines begin at this field of an explanation line.
-constexpr std::size_t kFirstExplanationField = 2;
-
-// Shows a marked ability line in its mark's colour; an unmarked one is not
-// shown and leaves the colour as it is.
-void AppendAbilityLine(CardTextView& view, std::string_view line)
-{
-    const std::string_view mark = line.substr(0, kMarkLength);
-    if (mark == kMarkPlus) {
-        view.SetInsertionColor(kCardTextPlusColor);
-        view.AppendLine(TextAfter(kMarkPlus, line));
-    } else if (mark == kMarkNote) {
-        view.SetInsertionColor(kCardTextNoteColor);
-        view.AppendLine(TextBefore(kOpenParen, line));
-    } else if (mark == kMarkDot) {
-        view.SetInsertionColor(kCardTextDotColor);
-        view.AppendLine(TextBefore(kOpenParen, line));
-    }
-}
-
-// The explanation is looked up by the whole ability line, mark included, and
-// keeps whatever colour the lines before it left.
-void AppendExplanationLines(CardTextView& view, std::string_view line, const CardData& data)
-{
-    const Fields explanation = SplitFields(data.FindExplanation(line));
-    std::string indented;
-    for (std::size_t j = kFirstExplanationField; j < explanation.size(); ++j) {
-        indented.assign(kIndent);
-        indented += explanation[j];
-        view.AppendLine(indented);
-    }
-}
-
 } // namespace
 
 CardTextView::CardTextView(const QString& family, QWidget* parent) : QTextEdit(parent)
@@ -91,9 +47,7 @@ CardTextView::CardTextView(const QString& family, QWidget* parent) : QTextEdit(p
     setUndoRedoEnabled(false);
     viewport()->setCursor(Qt::ArrowCursor);
 
-    QFont font(family);
-    font.setPixelSize(kCardTextPixelHeight);
-    setFont(font);
+    setFont(JapaneseUiFont(family, kCardTextPixelHeight));
     QPalette colors = palette();
     colors.setColor(QPalette::Base, ToQColor(kCardTextBackground));
     colors.setColor(QPalette::Text, ToQColor(kCardTextFontColor));
@@ -220,14 +174,9 @@ void FillCardText(CardTextView& view, const CardRecord& card, const CardData& da
 {
     view.Clear();
     view.SetDefaultTextColor(kCardTextHeadColor);
-    view.AppendLine(card.Name());
-    view.AppendLine(card.Category());
-    view.AppendLine(card.Description());
-    view.AppendLine(kSeparatorLine);
-    for (std::size_t i = 0; i < card.AbilityCount(); ++i) {
-        const std::string_view line = card.Ability(i);
-        AppendAbilityLine(view, line);
-        AppendExplanationLines(view, line, data);
+    for (const CardTextLine& line : CardTextLines(card, data)) {
+        view.SetInsertionColor(line.color);
+        view.AppendLine(line.text);
     }
 }
 

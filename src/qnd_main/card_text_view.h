@@ -10,6 +10,7 @@
 // navigation nor source loading, only read-only text with a caret and a
 // selection.
 
+#include <carddata/card_text.h> // the lines and their colours
 #include <carddata/carddata.h>
 #include <carddata/cardrecord.h>
 #include <carddata/fieldcodes.h> // Color
@@ -32,12 +33,6 @@ namespace qnd {
 inline constexpr Color kCardTextBackground = 0x747C7E;
 inline constexpr Color kCardTextFontColor = 0xFFFFFF;
 inline constexpr int kCardTextPixelHeight = 13;
-
-// Colours of the card text, 0xBBGGRR.
-inline constexpr Color kCardTextHeadColor = 0xDEEDF0;
-inline constexpr Color kCardTextPlusColor = 0xFFCCBB;  // "＋" ability lines
-inline constexpr Color kCardTextNoteColor = 0x99AAFF;  // "※" ability lines
-inline constexpr Color kCardTextDotColor = 0xCFDDE0;   // "・" ability lines
 
 class CardTextView : public QTextEdit {
     Q_OBJECT
@@ -92,9 +87,8 @@ private:
     QPointer<QWidget> keywordBox_;
 };
 
-// Refills the view with the card: the head lines in the head colour, then
-// each ability line by its mark, each followed by its explanation lines from
-// data's explanation list. Sets no scroll position of its own.
+// Refills the view with the card's lines (CardTextLines), each in its
+// colour. Sets no scroll position of its own.
 void FillCardText(CardTextView& view, const CardRecord& card, const CardData& data);
 
 } // namespace qnd

@@ -308,18 +308,13 @@ void Tfrm_main::OpenSettingsDialog()
 {
     if (updating_ || !frm_sub_)
         return;
-    frm_sub_->SetOptions(settings_.OnlineUpdate, settings_.AutoIMEControl, settings_.AutoFocus,
-                         settings_.noScrollBar);
+    frm_sub_->SetOptions(ConfigOptionsOf(settings_));
     frm_sub_->exec();
 }
 
-void Tfrm_main::ApplyConfig(bool onlineUpdate, bool autoImeControl, bool autoFocus,
-                            bool noScrollBar)
+void Tfrm_main::ApplyConfig(const ConfigOptions& options)
 {
-    settings_.OnlineUpdate = onlineUpdate;
-    settings_.AutoIMEControl = autoImeControl;
-    settings_.AutoFocus = autoFocus;
-    settings_.noScrollBar = noScrollBar;
+    StoreConfigOptions(settings_, options);
     ApplyImeMode();
     ApplyScrollBars();
     SaveSettings(settings_, appDir_);

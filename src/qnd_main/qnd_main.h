@@ -66,7 +66,7 @@ public:
     int RunOnlineUpdate();
     // Raises the settings write error to its caller, the settings dialog,
     // which reports it and stays open.
-    void ApplyConfig(bool onlineUpdate, bool autoImeControl, bool autoFocus, bool noScrollBar);
+    void ApplyConfig(const ConfigOptions& options);
 
     // What the window shows and holds, for the dialogs and for tests.
     const Settings& CurrentSettings() const { return settings_; }

@@ -19,7 +19,7 @@ struct OptionBox {
 struct SettingsDialogLayout {
     int width = 460;
     int height = 200;
-    // In tab order, which is also the order of SetOptions and ApplyConfig.
+    // In tab order: OnlineUpdate, AutoIMEControl, AutoFocus, noScrollBar.
     std::array<OptionBox, 4> options{{
         {{24, 48, 290, 17}, "Quendle起動時にオンラインアップデートを行う。"},
         {{24, 72, 290, 17}, "キーワード入力時、自動的に日本語入力にする。"},
@@ -77,13 +77,20 @@ std::array<QCheckBox*, 4> Tfrm_sub::OptionBoxes() const
     return {cbx_OnlineUpdate_, cbx_AutoIMEControl_, cbx_AutoFocus_, cbx_noScrollBar_};
 }
 
-void Tfrm_sub::SetOptions(bool onlineUpdate, bool autoImeControl, bool autoFocus,
-                          bool noScrollBar)
+void Tfrm_sub::SetOptions(const ConfigOptions& options)
 {
-    cbx_OnlineUpdate_->setChecked(onlineUpdate);
-    cbx_AutoIMEControl_->setChecked(autoImeControl);
-    cbx_AutoFocus_->setChecked(autoFocus);
-    cbx_noScrollBar_->setChecked(noScrollBar);
+    cbx_OnlineUpdate_->setChecked(options.OnlineUpdate);
+    cbx_AutoIMEControl_->setChecked(options.AutoIMEControl);
+    cbx_AutoFocus_->setChecked(options.AutoFocus);
+    cbx_noScrollBar_->setChecked(options.noScrollBar);
+}
+
+ConfigOptions Tfrm_sub::CheckedOptions() const
+{
+    return {.OnlineUpdate = cbx_OnlineUpdate_->isChecked(),
+            .AutoIMEControl = cbx_AutoIMEControl_->isChecked(),
+            .AutoFocus = cbx_AutoFocus_->isChecked(),
+            .noScrollBar = cbx_noScrollBar_->isChecked()};
 }
 
 // The dialog closes only through OK and Cancel: QDialog's Escape (close) and
@@ -98,10 +105,7 @@ void Tfrm_sub::keyPressEvent(QKeyEvent* event)
 // with the options already in force; Cancel then closes it.
 void Tfrm_sub::spb_OKClick()
 {
-    const bool applied = reporter_.Run([this] {
-        applyConfig_(cbx_OnlineUpdate_->isChecked(), cbx_AutoIMEControl_->isChecked(),
-                     cbx_AutoFocus_->isChecked(), cbx_noScrollBar_->isChecked());
-    });
+    const bool applied = reporter_.Run([this] { applyConfig_(CheckedOptions()); });
     if (applied)
         accept();
 }

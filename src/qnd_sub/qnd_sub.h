@@ -3,6 +3,7 @@
 // not switch.
 #include <platform/error_report.h>
 #include <qnd_dlg/dialog_skin.h>
+#include <settings/settings.h>
 
 #include <QDialog>
 #include <QImage>
@@ -20,19 +21,19 @@ class Tfrm_sub : public SkinnedDialog {
     Q_OBJECT
 public:
     // The main window's ApplyConfig: stores, applies and saves the four
-    // options, in the order OnlineUpdate, AutoIMEControl, AutoFocus,
-    // noScrollBar. It may throw (the settings file cannot be written); the
+    // options. It may throw (the settings file cannot be written); the
     // dialog then reports the error through reporter and stays open.
-    using ApplyConfig = std::function<void(bool onlineUpdate, bool autoImeControl,
-                                           bool autoFocus, bool noScrollBar)>;
+    using ApplyConfig = std::function<void(const ConfigOptions& options)>;
 
     Tfrm_sub(ApplyConfig applyConfig, const ErrorReporter& reporter, QWidget* parent = nullptr);
 
-    // Sets the four check boxes, in this order.
-    void SetOptions(bool onlineUpdate, bool autoImeControl, bool autoFocus, bool noScrollBar);
+    // Checks each box as its option says.
+    void SetOptions(const ConfigOptions& options);
+    // What the boxes show now; OK hands this to ApplyConfig.
+    ConfigOptions CheckedOptions() const;
 
-    // What the dialog shows, for tests: the boxes in the order of SetOptions,
-    // which is also their tab order.
+    // What the dialog shows, for tests: the boxes OnlineUpdate,
+    // AutoIMEControl, AutoFocus, noScrollBar, which is also their tab order.
     std::array<QCheckBox*, 4> OptionBoxes() const;
     SpeedButton* OkButton() const { return spb_OK_; }
     SpeedButton* CancelButton() const { return spb_cancel_; }

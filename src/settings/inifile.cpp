@@ -1,6 +1,7 @@
 #include <settings/inifile.h>
 
 #include <carddata/cp932.h>
+#include <carddata/line_splitting.h>
 
 #include <fileio/file_error.h>
 #include <fileio/whole_file.h>
@@ -24,14 +25,6 @@ constexpr char kSectionClose = ']';
 constexpr char kKeyValueSeparator = '=';
 constexpr std::string_view kQuotes = "\"'";
 
-// One line of the file as offsets into its text: the content is
-// [begin, end), the line end (if any) runs from end to next.
-struct Line {
-    std::size_t begin;
-    std::size_t end;
-    std::size_t next;
-};
-
 enum class LineKind { Other, Section, Key };
 
 struct ParsedLine {
@@ -44,7 +37,7 @@ struct ParsedLine {
 struct KeyPlace {
     bool sectionFound = false;
     std::optional<std::size_t> keyLine;
-    std::size_t lastLineOfSection = 0; // header or last key line
+    std::size_t lastLineOfSection = 0; // header or last line that is not blank
     std::string_view keyInFile;
 };
 
@@ -103,26 +96,6 @@ std::string_view Unquote(std::string_view value)
     return quoted ? value.substr(1, value.size() - 2) : value;
 }
 
-// Lines end at CR LF, at a lone CR or at a lone LF, as the program's other
-// text files do; so no line holds a CR or LF, and inserting before or after
-// a line never joins a CR to an LF that was not its own.
-std::vector<Line> SplitLines(std::string_view text)
-{
-    std::vector<Line> lines;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        auto end = text.find_first_of(kCrLf, pos);
-        if (end == std::string_view::npos) {
-            lines.push_back({pos, text.size(), text.size()});
-            break;
-        }
-        std::size_t next = text.compare(end, kCrLf.size(), kCrLf) == 0 ? end + 2 : end + 1;
-        lines.push_back({pos, end, next});
-        pos = next;
-    }
-    return lines;
-}
-
 ParsedLine ParseLine(std::string_view line)
 {
     std::string_view text = TrimLeft(line);
@@ -139,19 +112,22 @@ ParsedLine ParseLine(std::string_view line)
     return {LineKind::Key, Trim(text.substr(0, separator)), text.substr(separator + 1)};
 }
 
-std::string_view LineText(std::string_view text, const Line& line)
+std::string_view LineText(std::string_view text, const LineSpan& line)
 {
     return text.substr(line.begin, line.end - line.begin);
 }
 
-// Only the first section of the name counts; its keys end at the next
-// section header.
-KeyPlace FindKey(std::string_view text, const std::vector<Line>& lines,
+// Only the first section of the name counts; its lines end at the next
+// section header. Every line of the section that is not blank belongs to it,
+// comment lines included, so a new key goes after the last of them; the blank
+// lines that part it from the next section stay after the new key.
+KeyPlace FindKey(std::string_view text, const std::vector<LineSpan>& lines,
                  std::string_view section, std::string_view key)
 {
     KeyPlace place;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        ParsedLine parsed = ParseLine(LineText(text, lines[i]));
+        const std::string_view lineText = LineText(text, lines[i]);
+        ParsedLine parsed = ParseLine(lineText);
         if (parsed.kind == LineKind::Section) {
             if (place.sectionFound)
                 break;
@@ -159,13 +135,16 @@ KeyPlace FindKey(std::string_view text, const std::vector<Line>& lines,
                 place.sectionFound = true;
                 place.lastLineOfSection = i;
             }
-        } else if (parsed.kind == LineKind::Key && place.sectionFound) {
+            continue;
+        }
+        if (!place.sectionFound)
+            continue;
+        if (!TrimLeft(lineText).empty())
             place.lastLineOfSection = i;
-            if (SameName(parsed.name, key)) {
-                place.keyLine = i;
-                place.keyInFile = parsed.name;
-                break;
-            }
+        if (parsed.kind == LineKind::Key && SameName(parsed.name, key)) {
+            place.keyLine = i;
+            place.keyInFile = parsed.name;
+            break;
         }
     }
     return place;
@@ -203,15 +182,15 @@ std::string KeyLine(std::string_view key, std::string_view value)
 std::string WithKeyWritten(std::string text, std::string_view section, std::string_view key,
                            std::string_view value)
 {
-    std::vector<Line> lines = SplitLines(text);
+    std::vector<LineSpan> lines = SplitProfileLines(text);
     KeyPlace place = FindKey(text, lines, section, key);
     std::string lineEnd(LineEndOf(text));
     if (place.keyLine) {
         // The file's own spelling of the key stays; the blanks around it go.
-        const Line& line = lines[*place.keyLine];
+        const LineSpan& line = lines[*place.keyLine];
         text.replace(line.begin, line.end - line.begin, KeyLine(place.keyInFile, value));
     } else if (place.sectionFound) {
-        const Line& anchor = lines[place.lastLineOfSection];
+        const LineSpan& anchor = lines[place.lastLineOfSection];
         if (anchor.next > anchor.end)
             text.insert(anchor.next, KeyLine(key, value) + lineEnd);
         else
@@ -240,7 +219,7 @@ std::optional<std::string> IniFile::Read(std::string_view section, std::string_v
     std::optional<std::string> text = ReadWholeFile(path_);
     if (!text)
         return std::nullopt;
-    std::vector<Line> lines = SplitLines(*text);
+    std::vector<LineSpan> lines = SplitProfileLines(*text);
     KeyPlace place = FindKey(*text, lines, section, key);
     if (!place.keyLine)
         return std::nullopt;
@@ -256,14 +235,22 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key,
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
+    const IniEntry entry{key, value};
+    WriteStrings(section, std::span(&entry, 1));
+}
+
+void IniFile::WriteStrings(std::string_view section, std::span<const IniEntry> entries)
+{
     std::string errorText = FormatFileMessage(kCannotWriteMessage, path_);
     std::optional<std::string> text = ReadWholeFile(path_);
     // A file that is there but cannot be read must not be replaced by one
-    // holding nothing but this key.
+    // holding nothing but these keys.
     if (!text && FileExists(path_))
         throw FileError(errorText);
-    ReplaceFileAtomically(path_, WithKeyWritten(text.value_or(""), section, key, value),
-                          errorText);
+    std::string written = std::move(text).value_or("");
+    for (const IniEntry& entry : entries)
+        written = WithKeyWritten(std::move(written), section, entry.key, entry.value);
+    ReplaceFileAtomically(path_, written, errorText);
 }
 
 } // namespace qnd

@@ -6,19 +6,26 @@
 // with ';' are comments; the first of duplicate sections or keys is the one
 // read and written; a value is read up to 2,047 bytes.
 //
-// Every WriteString is one whole update of the file, made atomically, that
-// changes only the line of its key (or adds it after the last key of its
-// section, or adds the section at the end) and keeps every other line, key
-// and section in place and in order. A file written from scratch has CR LF
-// line ends; an existing file keeps the line ends it has.
+// Every WriteString (or WriteStrings) is one whole update of the file, made
+// atomically, that changes only the lines of its keys (or adds a key after
+// the last line of its section that is not blank, comment lines included, or
+// adds the section at the end) and keeps every other line, key and section in
+// place and in order. A file written from scratch has CR LF line ends; an
+// existing file keeps the line ends it has.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace qnd {
 
 inline constexpr std::size_t kMaxIniValueBytes = 2047;
+
+struct IniEntry {
+    std::string_view key;
+    std::string_view value;
+};
 
 class IniFile {
 public:
@@ -33,6 +40,10 @@ public:
     // Throws FileError "%s に書き込めません" with the file's path when the
     // file cannot be written; the file is then as it was before the call.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    // The keys in order, as that many WriteString calls would leave the file,
+    // in a single update: a failure leaves the file as it was, with none of
+    // them written.
+    void WriteStrings(std::string_view section, std::span<const IniEntry> entries);
 
     const std::string& Path() const { return path_; }
 

@@ -2,6 +2,8 @@
 // The program's settings: one record, read once from qnd.ini in AppDir at
 // start-up and written back whole by each change. The main window owns it.
 
+#include <carddata/whole_numbers.h> // ParseWholeNumber, the rule of the booleans
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,18 +27,28 @@ struct Settings {
     bool operator==(const Settings&) const = default;
 };
 
+// The four settings of the settings dialog, named after their keys; they
+// travel together from the settings to the dialog's boxes and back.
+struct ConfigOptions {
+    bool OnlineUpdate = true;
+    bool AutoIMEControl = true;
+    bool AutoFocus = true;
+    bool noScrollBar = false;
+
+    bool operator==(const ConfigOptions&) const = default;
+};
+
+ConfigOptions ConfigOptionsOf(const Settings& settings);
+void StoreConfigOptions(Settings& settings, const ConfigOptions& options);
+
 // Reads AppDir's qnd.ini; missing file, section or keys give the defaults.
 Settings LoadSettings(const std::string& appDir);
 
 // Writes ver, Online, StayOnTop, OnlineUpdate, AutoIMEControl, AutoFocus,
-// noScrollBar and DataVer in that order, each key by its own update of the
-// file. A key that cannot be written throws FileError; the keys before it
-// stay written, the ones after it are not written.
+// noScrollBar and DataVer in that order, all eight in one atomic replacement
+// of the file. When it cannot be written (or may not be: a read-only file),
+// FileError "%s に書き込めません" is thrown and the file is left whole as it
+// was, none of the keys written.
 void SaveSettings(const Settings& settings, const std::string& appDir);
-
-// The whole-number rule of boolean values: leading blanks, an optional sign,
-// then decimal digits, or hexadecimal digits after "$" or "0x"; the whole
-// text, within 32 bits. Nothing when the text is not such a number.
-std::optional<std::int32_t> ParseWholeNumber(std::string_view text);
 
 } // namespace qnd

@@ -1,14 +1,18 @@
 // Helpers shared by the test programs: Shift-JIS text from UTF-8 literals,
 // a private temporary folder per test, a file size limit that makes writes
-// fail, and raw file access that does not go through the code under test.
+// fail, a test run again as an ordinary user, and raw file access that does
+// not go through the code under test.
 #pragma once
 
 #include <carddata/cp932.h>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +22,8 @@
 #include <system_error>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace qnd::test {
 
@@ -88,6 +94,45 @@ private:
     rlimit old_{};
     void (*oldHandler_)(int) = nullptr;
 };
+
+// Permission bits do not stop root, and the suite runs as root in CI. A test
+// about them starts with
+//     if (qnd::test::RanAsOrdinaryUser()) return;
+// As root, this runs the same test again in a child process as the user
+// nobody (through setpriv), expects it to pass, and returns true: the body is
+// then skipped here. As any other user it returns false and the body runs.
+// The child must report exactly one passed test, so a filter that selects
+// nothing cannot pass for a run.
+inline bool RanAsOrdinaryUser()
+{
+    if (::geteuid() != 0)
+        return false;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    std::array<char, 4096> self{};
+    const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
+    if (length <= 0) {
+        ADD_FAILURE() << "cannot find the test program";
+        return true;
+    }
+    const std::string command = "setpriv --reuid=nobody --regid=nogroup --clear-groups '" +
+                                std::string(self.data(), static_cast<std::size_t>(length)) +
+                                "' --gtest_filter='" + name + "' 2>&1";
+    FILE* child = ::popen(command.c_str(), "r");
+    if (child == nullptr) {
+        ADD_FAILURE() << "cannot start " << command;
+        return true;
+    }
+    std::string output;
+    std::array<char, 4096> chunk{};
+    while (std::size_t got = std::fread(chunk.data(), 1, chunk.size(), child))
+        output.append(chunk.data(), got);
+    const int status = ::pclose(child);
+    std::cout << output;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << command;
+    return true;
+}
 
 // Replaces the file with exactly these bytes.
 inline void WriteFileBytes(const std::string& path, std::string_view bytes)

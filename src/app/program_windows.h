@@ -1,0 +1,28 @@
+#pragma once
+// The three windows of the program, made and wired together in one place:
+// the main window first, then the settings dialog, whose OK hands its options
+// to the main window's ApplyConfig, and the message dialog; the main window
+// then opens both. main() and the tests build the program the same way.
+#include <qnd_dlg/qnd_dlg.h>
+#include <qnd_main/qnd_main.h>
+#include <qnd_sub/qnd_sub.h>
+
+#include <string>
+
+namespace qnd {
+
+class ProgramWindows {
+public:
+    // The main window reads its settings and card files from appDir.
+    explicit ProgramWindows(std::string appDir = ExecutableDir());
+    ProgramWindows(const ProgramWindows&) = delete;
+    ProgramWindows& operator=(const ProgramWindows&) = delete;
+
+    // In the order they are made; the dialogs are children of the main
+    // window and go before it.
+    Tfrm_main frm_main;
+    Tfrm_sub frm_sub;
+    Tfrm_dlg frm_dlg;
+};
+
+} // namespace qnd

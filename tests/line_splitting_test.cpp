@@ -1,0 +1,58 @@
+// The two line rules side by side: the same bytes, split by each.
+#include <carddata/line_splitting.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qnd {
+namespace {
+
+using namespace std::string_literals;
+using Lines = std::vector<std::string>;
+
+Lines ProfileLines(std::string_view text)
+{
+    Lines lines;
+    for (const LineSpan& span : SplitProfileLines(text)) {
+        EXPECT_LE(span.begin, span.end);
+        EXPECT_LE(span.end, span.next);
+        lines.emplace_back(text.substr(span.begin, span.end - span.begin));
+    }
+    return lines;
+}
+
+TEST(LineRules, AgreeOnLineEndsAndDifferOnNul)
+{
+    struct Case {
+        std::string bytes;
+        Lines cardFile;
+        Lines profile;
+    };
+    const Case cases[] = {
+        {"a\r\nb\rc\nd", {"a", "b", "c", "d"}, {"a", "b", "c", "d"}},
+        {"a\n\rb\r\n", {"a", "", "b"}, {"a", "", "b"}},
+        {"\r\n", {""}, {""}},
+        {"", {}, {}},
+        {"k=a\0b\nx=1"s, {"k=a"}, {"k=a\0b"s, "x=1"}},
+        {"\0a\n"s, {}, {"\0a"s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        const std::vector<std::string_view> views = SplitCardFileLines(c.bytes);
+        EXPECT_EQ(Lines(views.begin(), views.end()), c.cardFile);
+        EXPECT_EQ(ProfileLines(c.bytes), c.profile);
+    }
+    // The profile rule keeps where each line end runs, so a line can be
+    // replaced or a line put after it.
+    const std::vector<LineSpan> spans = SplitProfileLines("ab\r\ncd\ref");
+    ASSERT_EQ(spans.size(), 3u);
+    EXPECT_EQ(spans[0].next, 4u);
+    EXPECT_EQ(spans[1].next, 7u);
+    EXPECT_EQ(spans[2].next, 9u);
+}
+
+} // namespace
+} // namespace qnd

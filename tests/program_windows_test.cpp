@@ -1,0 +1,155 @@
+// The program's three windows as main() wires them. The four options of the
+// settings dialog travel from qnd.ini to the boxes when the dialog opens, and
+// from the boxes through the main window to its controls and back to qnd.ini
+// on OK, each option to its own place: a swap of two anywhere on the way
+// shows, as every pattern here has one option unlike the other three.
+#include <app/program_windows.h>
+
+#include <platform/speed_button.h>
+#include <qnd_main/card_text_view.h>
+#include <qnd_main/keyword_box.h>
+#include <qnd_main/result_grid.h>
+#include <settings/settings.h>
+#include <support/test_support.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qnd {
+namespace {
+
+class OfflineClient : public DownloadClient {
+public:
+    bool IsOnline() const override { return false; }
+};
+
+// An option as the user meets it: the caption of its box, and where the
+// program keeps it.
+struct Option {
+    const char* caption; // UTF-8
+    const char* key;
+    bool ConfigOptions::*field;
+};
+
+const std::array<Option, 4> kOptions{{
+    {"Quendle起動時にオンラインアップデートを行う。", "OnlineUpdate", &ConfigOptions::OnlineUpdate},
+    {"キーワード入力時、自動的に日本語入力にする。", "AutoIMEControl", &ConfigOptions::AutoIMEControl},
+    {"アクティブ復帰時、フォーカスをキーワード入力欄に移す。", "AutoFocus", &ConfigOptions::AutoFocus},
+    {"スクロールバーを頑なに表示しない。", "noScrollBar", &ConfigOptions::noScrollBar},
+}};
+
+// One option on and the others off, or one off and the others on.
+std::vector<ConfigOptions> OneUnlikeTheOthers()
+{
+    std::vector<ConfigOptions> patterns;
+    for (bool on : {true, false}) {
+        for (const Option& odd : kOptions) {
+            ConfigOptions pattern;
+            for (const Option& option : kOptions)
+                pattern.*option.field = !on;
+            pattern.*odd.field = on;
+            patterns.push_back(pattern);
+        }
+    }
+    return patterns;
+}
+
+std::string Describe(const ConfigOptions& options)
+{
+    std::string text;
+    for (const Option& option : kOptions)
+        text += std::string(option.key) + "=" + (options.*option.field ? "1 " : "0 ");
+    return text;
+}
+
+QCheckBox* BoxCaptioned(const Tfrm_sub& dialog, const char* caption)
+{
+    for (QCheckBox* box : dialog.findChildren<QCheckBox*>()) {
+        if (box->text() == QString::fromUtf8(caption))
+            return box;
+    }
+    ADD_FAILURE() << "no box " << caption;
+    return nullptr;
+}
+
+// Runs open, which shows a modal dialog, and answer once that dialog shows.
+bool WithModalAnswer(const std::function<void()>& open, const std::function<void()>& answer)
+{
+    bool answered = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible())
+            return;
+        poll.stop();
+        answered = true;
+        answer();
+    });
+    poll.start(5);
+    open();
+    return answered;
+}
+
+TEST(ProgramWindows, EachDialogOptionReachesItsOwnSettingControlAndKey)
+{
+    for (const ConfigOptions& stored : OneUnlikeTheOthers()) {
+        SCOPED_TRACE(Describe(stored));
+        const test::TempDir dir("qnd_windows_");
+        const std::string appDir = dir.Path().string() + "/";
+        std::string ini = "[qnd]\r\n";
+        for (const Option& option : kOptions)
+            ini += std::string(option.key) + "=" + (stored.*option.field ? "1" : "0") + "\r\n";
+        test::WriteFileBytes(appDir + kSettingsFileName, ini);
+
+        ProgramWindows windows(appDir);
+        std::vector<QString> reports;
+        windows.frm_main.Reporter().SetSink([&](const QString& text) { reports.push_back(text); });
+        windows.frm_main.SetUpdateSource(std::make_unique<OfflineClient>(), "http://127.0.0.1:9/");
+
+        // The user turns every box the other way and presses OK.
+        ConfigOptions chosen;
+        for (const Option& option : kOptions)
+            chosen.*option.field = !(stored.*option.field);
+        const bool answered = WithModalAnswer([&] { windows.frm_main.spb_configClick(); }, [&] {
+            for (const Option& option : kOptions) {
+                QCheckBox* box = BoxCaptioned(windows.frm_sub, option.caption);
+                ASSERT_NE(box, nullptr);
+                EXPECT_EQ(box->isChecked(), stored.*option.field) << option.key;
+                QTest::mouseClick(box, Qt::LeftButton);
+            }
+            QTest::mouseClick(windows.frm_sub.OkButton(), Qt::LeftButton);
+        });
+        ASSERT_TRUE(answered);
+        EXPECT_FALSE(windows.frm_sub.isVisible());
+        EXPECT_TRUE(reports.empty());
+
+        EXPECT_EQ(ConfigOptionsOf(windows.frm_main.CurrentSettings()), chosen);
+        EXPECT_EQ(ConfigOptionsOf(LoadSettings(appDir)), chosen);
+        const std::string saved = test::ReadFileBytes(appDir + kSettingsFileName);
+        for (const Option& option : kOptions) {
+            const std::string line =
+                std::string(option.key) + "=" + (chosen.*option.field ? "1" : "0") + "\r\n";
+            EXPECT_NE(saved.find(line), std::string::npos) << line;
+        }
+        EXPECT_EQ(windows.frm_main.Keyword()->GetImeMode(),
+                  chosen.AutoIMEControl ? ImeMode::imHira : ImeMode::imDontCare);
+        const Qt::ScrollBarPolicy hidden = Qt::ScrollBarAlwaysOff;
+        EXPECT_EQ(windows.frm_main.Grid()->verticalScrollBarPolicy() == hidden,
+                  chosen.noScrollBar);
+        EXPECT_EQ(windows.frm_main.CardText()->verticalScrollBarPolicy() == hidden,
+                  chosen.noScrollBar);
+    }
+}
+
+} // namespace
+} // namespace qnd
