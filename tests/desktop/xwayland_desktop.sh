@@ -22,7 +22,8 @@ weston --backend=headless-backend.so --xwayland --socket="$socket" --idle-time=0
 pids+=($!)
 display=
 for _ in $(seq 100); do
-    display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log" 2>/dev/null | tail -1)
+    # The log appears once weston is up; until then there is nothing to read.
+    display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log" 2>/dev/null | tail -1) || true
     [ -n "$display" ] && break
     sleep 0.1
 done
