@@ -2,11 +2,12 @@
 #   make test   installs what is missing, builds, runs the whole suite
 #               (plain, then under ASan+UBSan, then the fuzz targets)
 #   make run    installs what is missing, builds, starts Quendle
-# and, for measurements, make bench.
+# and, for measurements, make bench; make package builds the Debian package.
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+PACKAGE_BUILD ?= build-package
 JOBS       ?= $(shell nproc)
 # make run serves the sample update folder here, so the build the tests and
 # make run share is configured against it.
@@ -15,7 +16,7 @@ CMAKE_GEN  := -G Ninja
 SAN_ENV    := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
               UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all deps build test test-plain test-asan test-fuzz bench run clean
+.PHONY: all deps build test test-plain test-asan test-fuzz bench run package clean
 
 all: build
 
@@ -51,5 +52,14 @@ bench: build
 	$(BUILD)/bench/search_bench
 	$(BUILD)/bench/window_bench
 
+# A release build of its own, against the update server the program is
+# configured for (UPDATE_URL=http://host/quendle/ chooses it), never the
+# local test server of the builds above.
+package: deps
+	cmake -S . -B $(PACKAGE_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
+	  -DQUENDLE_TESTS=OFF -DQUENDLE_BENCH=OFF \
+	  $(if $(UPDATE_URL),-DQUENDLE_UPDATE_URL=$(UPDATE_URL))
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target package
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)

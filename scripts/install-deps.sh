@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   qt6-base-dev fonts-ipafont-gothic libcurl4-openssl-dev python3
   xvfb openbox xdotool x11-utils imagemagick
+  desktop-file-utils appstream dpkg-dev weston xwayland qt6-wayland
 )
 
 missing=()

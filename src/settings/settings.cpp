@@ -26,6 +26,9 @@ constexpr BooleanKey kBooleanKeys[] = {
 };
 
 constexpr const char* kVersionKey = "ver";
+// Every save writes the program's version, the project's version in the
+// build files, as the value of ver.
+constexpr const char* kSettingsVersion = QUENDLE_VERSION;
 constexpr const char* kDataVerKey = "DataVer";
 constexpr const char* kTrueText = "1";
 constexpr const char* kFalseText = "0";

@@ -13,7 +13,6 @@ namespace qnd {
 
 inline constexpr const char* kSettingsFileName = "qnd.ini";
 inline constexpr const char* kSettingsSection = "qnd";
-inline constexpr const char* kSettingsVersion = "1.0.0.4";
 
 struct Settings {
     bool Online = false;

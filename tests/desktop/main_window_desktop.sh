@@ -14,149 +14,21 @@ set -euo pipefail
 app_dir=$1
 artefact=$2
 scale=${3:-1}
-work=$(mktemp -d /tmp/qnd_desktop_XXXXXX)
-pids=()
+source "$(dirname "$0")/desktop_session.sh"
 
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# The last screenshot is kept also when a check fails, to show why.
-fail() {
-    echo "FAIL: $*" >&2
-    [ -s "$work/quendle.log" ] && sed 's/^/quendle: /' "$work/quendle.log" >&2
-    if [ -f "$work/shot.png" ]; then
-        mkdir -p "$(dirname "$artefact")"
-        cp "$work/shot.png" "$artefact"
-    fi
-    exit 1
-}
-
-# A display number no other server holds.
-display_number=$(( 90 + $$ % 500 ))
-while [ -e "/tmp/.X11-unix/X$display_number" ] || [ -e "/tmp/.X$display_number-lock" ]; do
-    display_number=$((display_number + 1))
-done
-export DISPLAY=":$display_number"
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
-
-# A white root, so that the window's cut corners show.
-Xvfb "$DISPLAY" -screen 0 $((1024 * scale))x$((768 * scale))x24 -wr -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $DISPLAY"
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-sleep 0.5
+start_x_display
 
 # A fresh AppDir: the program, the sample data, and settings that keep the
 # online update away from the network.
 mkdir "$work/app"
 cp "$app_dir/quendle" "$app_dir"/*.csv "$work/app/"
 printf '[qnd]\r\nOnlineUpdate=0\r\n' >"$work/app/qnd.ini"
-# A sanitizer build reports leaks of the system libraries under Qt's X11
-# platform at exit; those are not ours.
-export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-# libxkbcommon hands strndup a bound longer than its unterminated buffer; the
-# strict string check takes that for an overflow. The later option wins.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
-if [ "$scale" != 1 ]; then export QT_SCALE_FACTOR=$scale; fi
-"$work/app/quendle" >"$work/quendle.log" 2>&1 &
-quendle=$!
-pids+=($quendle)
+start_quendle "$work/app/quendle"
 
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quendle$' | head -1) ||
-    fail "the Quendle window did not appear"
-geometry=$(xwininfo -id "$window")
-left=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$geometry")
-top=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$geometry")
-width=$(sed -n 's/.*Width: *//p' <<<"$geometry")
-height=$(sed -n 's/.*Height: *//p' <<<"$geometry")
-[ "$width" = $((492 * scale)) ] && [ "$height" = $((490 * scale)) ] ||
-    fail "client area is ${width}x${height} device pixels, not 492x490 at scale $scale"
-
-shot="$work/shot.png"
-snap() {
-    import -window root -crop "${width}x${height}+$left+$top" -depth 8 "$shot"
-    mogrify +repage "$shot"
-}
-# The colour of device pixel (x, y) of the window as rrggbb.
-device_pixel() {
-    convert "$shot" -format '%[hex:p{'"$1"','"$2"'}]' info: | cut -c1-6 | tr 'A-F' 'a-f'
-}
-# The colour at client (x, y) in logical pixels: its first device pixel.
-pixel() { device_pixel $(($1 * scale)) $(($2 * scale)); }
-# Into the middle of the logical pixel.
-click() { xdotool mousemove $((left + $1 * scale + scale / 2)) $((top + $2 * scale + scale / 2)) click 1; }
-# Every device pixel of the logical pixel shows the colour: shapes are
-# drawn in whole blocks at any scale.
-expect_pixel() {
-    local got dx dy
-    for dy in $(seq 0 $((scale - 1))); do
-        for dx in $(seq 0 $((scale - 1))); do
-            got=$(device_pixel $(($1 * scale + dx)) $(($2 * scale + dy)))
-            [ "$got" = "$3" ] || fail "pixel ($1,$2)+($dx,$dy) is $got, expected $3: $4"
-        done
-    done
-}
-
+find_window
 snap
-expect_pixel 200 10 7e7c74 "the title strip's dark band"
-expect_pixel 100 60 d6d4c4 "the empty keyword box"
-# The window's shape cuts one logical pixel, scale x scale device pixels, at
-# each corner; the black frame starts right beside it.
-for corner in "0 0" "$((width - scale)) 0" "0 $((height - scale))" "$((width - scale)) $((height - scale))"; do
-    read -r cx cy <<<"$corner"
-    for d in 0 $((scale - 1)); do
-        got=$(device_pixel $((cx + d)) $((cy + d)))
-        [ "$got" = ffffff ] || fail "device pixel ($((cx + d)),$((cy + d))) is $got: not cut from the window"
-    done
-done
-[ "$(device_pixel "$scale" 0)" = 000000 ] || fail "the frame beside the top-left cut is not black"
-
-# Waits until the pixel shows the colour: the program may be a slow
-# sanitizer build on a loaded machine.
-wait_for_pixel() {
-    for _ in $(seq 100); do
-        snap
-        [ "$(pixel "$1" "$2")" = "$3" ] && return 0
-        sleep 0.1
-    done
-    expect_pixel "$@"
-}
-
-click 100 60
-sleep 0.3
-# ASCII, which xdotool types with the keyboard's own key codes; kana need a
-# key map change per character, which can lose one on a busy machine.
-xdotool type --delay 100 'edge'
-# Lantern Edge, the one card holding the keyword: top bar "ryy", four pips.
-wait_for_pixel 12 83 9a988d "the first result row, selected"
-wait_for_pixel 288 40 ee6666 "the red first segment of the top bar"
-expect_pixel 12 120 d6d4c4 "no second result row"
-expect_pixel 358 40 eeee66 "the yellow second segment of the top bar"
-expect_pixel 428 40 eeee66 "the yellow third segment of the top bar"
-expect_pixel 359 104 7e7c74 "the third box, dark for four pips"
-for x in 377 395 413 431; do expect_pixel "$x" 104 e5e2d4 "a lit box of the last four"; done
-# The card's name in light letters inside the dark name box.
-name_pixels=$(convert "$shot" -crop $((157 * scale))x$((20 * scale))+$((299 * scale))+$((66 * scale)) +repage -fill black +opaque '#e5e2d4' \
-    -format '%[fx:mean*w*h]' info:)
-awk -v n="$name_pixels" 'BEGIN { exit !(n > 10) }' || fail "no name drawn in the name box"
-
-click 15 38
-wait_for_pixel 15 38 98aef5 "the lit Online lamp"
-for _ in $(seq 50); do grep -q '^Online=1' "$work/app/qnd.ini" && break; sleep 0.1; done
-grep -q '^Online=1' "$work/app/qnd.ini" || fail "the Online lamp did not save Online=1"
-mkdir -p "$(dirname "$artefact")"
-cp "$shot" "$artefact"
-
-click 481 11
-for _ in $(seq 50); do kill -0 "$quendle" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$quendle" 2>/dev/null && fail "the close button did not end Quendle"
-wait "$quendle" || fail "Quendle exited with an error: $(cat "$work/quendle.log")"
+expect_cut_corners
+find_card_and_switch_online "$work/app/qnd.ini"
+close_quendle
 echo "desktop run passed; screenshot in $artefact"

@@ -14,6 +14,7 @@
 // Boxes here name their first and last pixel (both included); colours are
 // 0xBBGGRR as everywhere in Quendle.
 
+#include "app_icon.h"
 #include "pixel_font.h"
 
 #include <platform/palette.h>
@@ -663,6 +664,9 @@ QImage DrawDialogFace(const char* word, Color ink, const Box& wordBox,
     });
 }
 
+// The application icon at one size, as the install rules name it.
+QString IconFile(int size) { return QString("icon_%1.png").arg(size); }
+
 struct Picture {
     QString file;
     QImage image;
@@ -703,6 +707,9 @@ Pictures DrawAll() {
         {"btn_ok.png", DrawDialogFace("OK", kBlack, kOkWordBox, pictures.texts)},
         {"btn_cancel.png", DrawDialogFace("CANCEL", kCancelInk, kCancelWordBox, pictures.texts)},
     };
+    for (const int size : kIconSizes) {
+        pictures.list.push_back({IconFile(size), DrawAppIcon(size)});
+    }
     return pictures;
 }
 
@@ -1066,6 +1073,22 @@ void CheckDialogFace(Checker& check, const QImage& face, const Box& letters, Col
     check.InkWithin(face, inside, letters, ink, what + " letters");
 }
 
+// Square at its size, clear around the card's rounded corners, and the lens
+// in the lamp's blue at the same place at every size.
+void CheckIcon(Checker& check, const QImage& icon, int size) {
+    const std::string what = "icon " + std::to_string(size);
+    check.Expect(icon.width() == size && icon.height() == size, what + " size");
+    if (icon.width() != size || icon.height() != size) {
+        return;
+    }
+    check.Expect(icon.hasAlphaChannel() && qAlpha(icon.pixel(0, 0)) == 0 &&
+                     qAlpha(icon.pixel(size - 1, 0)) == 0,
+                 what + " corners are not transparent");
+    const int cell = size / kIconCells;
+    check.Expect(icon.pixel(11 * cell, 11 * cell) == qRgb(0x98, 0xAE, 0xF5),
+                 what + " lens colour");
+}
+
 std::vector<std::string> CheckAll(const Pictures& pictures) {
     Checker check;
     const QImage& background = pictures.Get("frmbase.png");
@@ -1087,6 +1110,9 @@ std::vector<std::string> CheckAll(const Pictures& pictures) {
     CheckDialogFace(check, pictures.Get("btn_ok.png"), window::kOkLetters, kBlack, "OK");
     CheckDialogFace(check, pictures.Get("btn_cancel.png"), window::kCancelLetters,
                     window::kCancelInk, "CANCEL");
+    for (const int size : kIconSizes) {
+        CheckIcon(check, pictures.Get(IconFile(size).toLatin1().constData()), size);
+    }
     for (const Picture& picture : pictures.list) {
         check.FewColors(picture.image, picture.file.toStdString());
     }

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Quendle in a Wayland session: weston (headless) with XWayland, Wayland
+# announced the way a GNOME or KDE session announces it, and no platform
+# chosen by the user. Quendle must come up on XWayland, as an X window that
+# xdotool finds, drawn, with its four corner pixels cut by the window shape.
+#
+# Headless weston has no input devices, so this test types and clicks
+# nothing: XWayland gives key events no focus, and a pointer event crashes
+# Debian 12's XWayland. The main window's input is tested under Xvfb.
+#
+#   xwayland_desktop.sh APP_DIR ARTEFACT_PNG
+set -euo pipefail
+
+app_dir=$1
+artefact=$2
+source "$(dirname "$0")/desktop_session.sh"
+
+make_runtime_dir
+socket="qnd-wayland-$$"
+weston --backend=headless-backend.so --xwayland --socket="$socket" --idle-time=0 \
+    --log="$work/weston.log" >"$work/weston.out" 2>&1 &
+pids+=($!)
+display=
+for _ in $(seq 100); do
+    # The log appears once weston is up; until then there is nothing to read.
+    display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log" 2>/dev/null | tail -1) || true
+    [ -n "$display" ] && break
+    sleep 0.1
+done
+[ -n "$display" ] || fail "weston did not start XWayland: $(cat "$work/weston.log" "$work/weston.out" 2>/dev/null)"
+export DISPLAY="$display" WAYLAND_DISPLAY="$socket" XDG_SESSION_TYPE=wayland
+unset QT_QPA_PLATFORM
+
+mkdir "$work/app"
+cp "$app_dir/quendle" "$app_dir"/*.csv "$work/app/"
+printf '[qnd]\r\nOnlineUpdate=0\r\n' >"$work/app/qnd.ini"
+start_quendle "$work/app/quendle"
+find_window
+
+shape=$(xwininfo -shape -id "$window")
+grep -q 'Window shape extents: *492x490+0+0' <<<"$shape" || fail "the window has no shape: $shape"
+python3 "$(dirname "$0")/window_shape_corners.py" "$window" 492 490 || fail "the corners are not cut"
+
+snap_window=yes
+wait_for_pixel 200 10 7e7c74 "the title strip's dark band"
+expect_pixel 100 60 d6d4c4 "the empty keyword box"
+expect_pixel 15 38 e5e2d4 "the dark Online lamp"
+mkdir -p "$(dirname "$artefact")"
+cp "$shot" "$artefact"
+kill -0 "$quendle" 2>/dev/null || fail "Quendle ended by itself"
+echo "XWayland run passed; screenshot in $artefact"

@@ -1,0 +1,41 @@
+// Which window-system platform Quendle asks Qt for, from the environment.
+#include <platform/qt_platform.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ChooseQtPlatform, AsksForXcbOnlyWhenTheUserChoseNothingAndXIsThere)
+{
+    struct Case {
+        const char* qtQpaPlatform;
+        const char* display;
+        const char* waylandDisplay;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // An X session.
+        {nullptr, ":0", nullptr, "xcb"},
+        // A Wayland session with XWayland: X first, Wayland if X cannot be
+        // reached.
+        {nullptr, ":0", "wayland-0", "xcb;wayland"},
+        {"", ":1", "wayland-0", "xcb;wayland"}, // empty is unset
+        // No X display: Qt's own choice.
+        {nullptr, nullptr, "wayland-0", ""},
+        {nullptr, "", "wayland-0", ""},
+        {nullptr, nullptr, nullptr, ""},
+        // The user's choice stands.
+        {"wayland", ":0", "wayland-0", ""},
+        {"offscreen", ":0", nullptr, ""},
+        {"xcb", ":0", nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(qnd::ChooseQtPlatform({c.qtQpaPlatform, c.display, c.waylandDisplay}),
+                  c.expected)
+            << "QT_QPA_PLATFORM=" << (c.qtQpaPlatform ? c.qtQpaPlatform : "(unset)")
+            << " DISPLAY=" << (c.display ? c.display : "(unset)")
+            << " WAYLAND_DISPLAY=" << (c.waylandDisplay ? c.waylandDisplay : "(unset)");
+    }
+}
+
+} // namespace
