@@ -32,7 +32,7 @@ public:
         : qnd::DownloadClient(qnd::DownloadLimits{500ms, 300ms, 1 << 20, 10}), online_(online)
     {
     }
-    bool IsOnline() const override { return online_; }
+    bool IsOnline(std::string_view) const override { return online_; }
 
 private:
     bool online_;
@@ -40,8 +40,8 @@ private:
 
 struct Question {
     std::string message;
-    int kind;
-    unsigned buttons;
+    qnd::MessageKind kind;
+    qnd::ButtonSet buttons;
     bool updatingWhileAsked;
 };
 
@@ -102,15 +102,16 @@ protected:
             Serve(file.serverPath, file.served);
     }
 
-    int Run(const qnd::DownloadClient& client)
+    qnd::UpdateResult Run(const qnd::DownloadClient& client)
     {
-        qnd::AskUser ask = [this](std::string_view message, int kind, unsigned buttons) {
+        qnd::AskUser ask = [this](std::string_view message, qnd::MessageKind kind,
+                                  qnd::ButtonSet buttons) {
             questions_.push_back({std::string(message), kind, buttons, updating_});
             return answer_;
         };
         return qnd::RunOnlineUpdate({data_, settings_, updating_}, client, server_.BaseUrl(), ask);
     }
-    int Run() { return Run(onlineClient_); }
+    qnd::UpdateResult Run() { return Run(onlineClient_); }
 
     std::string AppFile(const std::string& name) const { return ReadFileBytes(appDir_.File(name)); }
 
@@ -141,26 +142,28 @@ protected:
     qnd::CardData data_{appDirPath_};
     qnd::Settings settings_;
     bool updating_ = false;
-    int answer_ = 1;
+    qnd::DialogAnswer answer_ = qnd::DialogAnswer::Ok;
     std::vector<Question> questions_;
 };
 
-void ExpectMessage(int code, const std::string& utf8, int kind)
+void ExpectMessage(qnd::UpdateResult code, const std::string& utf8, qnd::MessageKind kind)
 {
-    SCOPED_TRACE(code);
+    SCOPED_TRACE(static_cast<int>(code));
     const std::optional<qnd::UpdateMessage> message = qnd::MessageForResult(code);
     ASSERT_TRUE(message.has_value());
     EXPECT_EQ(message->text, Sjis(utf8));
     EXPECT_EQ(message->kind, kind);
-    EXPECT_EQ(message->buttons, qnd::kButtonsOk);
+    EXPECT_EQ(message->buttons, qnd::ButtonSet::Ok);
 }
 
 TEST(UpdateMessageTest, OnlyCompletionAndNoResponseShowAMessage)
 {
-    ExpectMessage(qnd::kUpdateDone, "オンラインアップデートが完了しました。", qnd::kMessageInfo);
-    ExpectMessage(qnd::kUpdateNoResponse, "サーバーからの応答がありません。", qnd::kMessageFailure);
-    for (int code : {qnd::kUpdateUpToDate, qnd::kUpdateDeclined, qnd::kUpdateNoConnection, 5, -1})
-        EXPECT_FALSE(qnd::MessageForResult(code).has_value()) << code;
+    ExpectMessage(qnd::UpdateResult::Done, "オンラインアップデートが完了しました。", qnd::MessageKind::Info);
+    ExpectMessage(qnd::UpdateResult::NoResponse, "サーバーからの応答がありません。", qnd::MessageKind::Failure);
+    for (qnd::UpdateResult code : {qnd::UpdateResult::UpToDate, qnd::UpdateResult::Declined,
+                                   qnd::UpdateResult::NoConnection, static_cast<qnd::UpdateResult>(5),
+                                   static_cast<qnd::UpdateResult>(-1)})
+        EXPECT_FALSE(qnd::MessageForResult(code).has_value()) << static_cast<int>(code);
 }
 
 struct VersionCase {
@@ -198,13 +201,13 @@ TEST_F(OnlineUpdateTest, CompletedUpdateStoresRecordsAndReloads)
     settings_.Online = true;
     const std::vector<std::string> resultsBefore = data_.ResultList().Lines();
 
-    EXPECT_EQ(Run(), qnd::kUpdateDone);
+    EXPECT_EQ(Run(), qnd::UpdateResult::Done);
 
     ASSERT_EQ(questions_.size(), 1u);
     EXPECT_EQ(questions_[0].message,
               Sjis("最新のカードデータが存在します。") + "\r\n" + Sjis("アップデートを行いますか？"));
-    EXPECT_EQ(questions_[0].kind, qnd::kMessageInfo);
-    EXPECT_EQ(questions_[0].buttons, qnd::kButtonsOkCancel);
+    EXPECT_EQ(questions_[0].kind, qnd::MessageKind::Info);
+    EXPECT_EQ(questions_[0].buttons, qnd::ButtonSet::OkCancel);
     EXPECT_TRUE(questions_[0].updatingWhileAsked);
     EXPECT_FALSE(updating_);
     EXPECT_EQ(server_.Requests(), kAllRequests);
@@ -228,20 +231,20 @@ TEST_F(OnlineUpdateTest, CompletedUpdateStoresRecordsAndReloads)
 struct ComparisonCase {
     const char* serverVersion;
     std::optional<std::string> dataVer; // nothing: no DataVer in qnd.ini
-    int result;
+    qnd::UpdateResult result;
 };
 
 TEST_F(OnlineUpdateTest, AsksOnlyForANewerVersionAndFetchesNothingMoreWhenDeclined)
 {
-    answer_ = 2;
+    answer_ = qnd::DialogAnswer::Cancel;
     for (const ServedFile& file : kNewFiles)
         Serve(file.serverPath, file.served);
     const ComparisonCase cases[] = {
-        {"1\r\n", "1", qnd::kUpdateUpToDate},
-        {"10\r\n", "9", qnd::kUpdateUpToDate},
-        {"9", "10", qnd::kUpdateDeclined},
-        {"1", std::nullopt, qnd::kUpdateDeclined}, // DataVer defaults to "0"
-        {"0", std::nullopt, qnd::kUpdateUpToDate},
+        {"1\r\n", "1", qnd::UpdateResult::UpToDate},
+        {"10\r\n", "9", qnd::UpdateResult::UpToDate},
+        {"9", "10", qnd::UpdateResult::Declined},
+        {"1", std::nullopt, qnd::UpdateResult::Declined}, // DataVer defaults to "0"
+        {"0", std::nullopt, qnd::UpdateResult::UpToDate},
     };
     for (const ComparisonCase& c : cases) {
         SCOPED_TRACE(c.serverVersion);
@@ -258,7 +261,7 @@ TEST_F(OnlineUpdateTest, AsksOnlyForANewerVersionAndFetchesNothingMoreWhenDeclin
         questions_.clear();
 
         EXPECT_EQ(Run(), c.result);
-        EXPECT_EQ(questions_.size(), c.result == qnd::kUpdateDeclined ? 1u : 0u);
+        EXPECT_EQ(questions_.size(), c.result == qnd::UpdateResult::Declined ? 1u : 0u);
         const std::vector<std::string> requests = server_.Requests();
         EXPECT_EQ(std::vector<std::string>(requests.begin() + requestsBefore, requests.end()),
                   std::vector<std::string>{"/qnd/newest.dat"});
@@ -283,7 +286,7 @@ TEST_F(OnlineUpdateTest, VersionFileNotReceivedIsNoResponse)
         fs::remove(serverRoot_.File(qnd::kVersionFilePath));
         if (versionFile)
             Serve(qnd::kVersionFilePath, *versionFile);
-        EXPECT_EQ(Run(), qnd::kUpdateNoResponse);
+        EXPECT_EQ(Run(), qnd::UpdateResult::NoResponse);
         EXPECT_TRUE(questions_.empty());
         EXPECT_EQ(settings_.DataVer, "1");
         EXPECT_FALSE(updating_);
@@ -291,30 +294,40 @@ TEST_F(OnlineUpdateTest, VersionFileNotReceivedIsNoResponse)
     }
 }
 
-TEST_F(OnlineUpdateTest, MissingSecondFileLeavesTheFirstOneReplaced)
+// Every file is received before the first is stored, so a card list of the
+// new version never lies beside revisions of the old one.
+TEST_F(OnlineUpdateTest, AFileNotReceivedLeavesEveryFileAsItWas)
 {
-    const std::optional<std::string> explanationFiles[] = {std::nullopt, std::string()};
-    for (const auto& explanationFile : explanationFiles) {
-        SCOPED_TRACE(explanationFile ? "zero bytes" : "missing");
+    struct Case {
+        const char* what;
+        const char* serverPath;
+        std::optional<std::string> served; // nothing: missing on the server
+        std::size_t requests;              // the version file included
+    };
+    const Case cases[] = {
+        {"second file missing", "qnd/ex_list.csv", std::nullopt, 3},
+        {"second file of zero bytes", "qnd/ex_list.csv", std::string(), 3},
+        {"last file missing", "qnd/card_history.txt", std::nullopt, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         ServeVersionTwo();
-        fs::remove(serverRoot_.File("qnd/ex_list.csv"));
-        if (explanationFile)
-            Serve("qnd/ex_list.csv", *explanationFile);
+        fs::remove(serverRoot_.File(c.serverPath));
+        if (c.served)
+            Serve(c.serverPath, *c.served);
         const std::size_t requestsBefore = server_.Requests().size();
 
-        EXPECT_EQ(Run(), qnd::kUpdateNoResponse);
+        EXPECT_EQ(Run(), qnd::UpdateResult::NoResponse);
 
+        // Nothing is fetched after the file that did not arrive.
         const std::vector<std::string> requests = server_.Requests();
         EXPECT_EQ(std::vector<std::string>(requests.begin() + requestsBefore, requests.end()),
-                  std::vector<std::string>(kAllRequests.begin(), kAllRequests.begin() + 3));
-        EXPECT_EQ(AppFile("cardlist_off.csv"), kNewFiles[0].stored);
-        for (const char* name : {"ex_list.csv", "revlist.csv", "card_history.txt"})
-            EXPECT_EQ(AppFile(name), kOldFiles.at(name)) << name;
+                  std::vector<std::string>(kAllRequests.begin(), kAllRequests.begin() + c.requests));
+        ExpectOldFiles();
         EXPECT_EQ(settings_.DataVer, "1");
         EXPECT_EQ(StoredDataVer(), "1");
         EXPECT_EQ(data_.CardList().Lines(), kOldCardList);
         EXPECT_FALSE(updating_);
-        WriteFileBytes(appDir_.File("cardlist_off.csv"), kOldFiles.at("cardlist_off.csv"));
     }
 }
 
@@ -322,7 +335,7 @@ TEST_F(OnlineUpdateTest, NoConnectionTouchesNothing)
 {
     ServeVersionTwo();
     const TestClient offline(false);
-    EXPECT_EQ(Run(offline), qnd::kUpdateNoConnection);
+    EXPECT_EQ(Run(offline), qnd::UpdateResult::NoConnection);
     EXPECT_TRUE(server_.Requests().empty());
     EXPECT_TRUE(questions_.empty());
     EXPECT_FALSE(updating_);

@@ -80,6 +80,7 @@ QRect InkBox(const QImage& image, const QRect& area, Color color)
 
 namespace {
 
+// The button sets by the numbers callers pass.
 constexpr std::uint16_t kOkOnly = 4;
 constexpr std::uint16_t kOkCancel = 12;
 constexpr Color kBody = 0xD4E2E5;
@@ -100,7 +101,10 @@ std::optional<std::uint16_t> Answer(Tfrm_dlg& dialog, std::uint16_t buttons,
 {
     std::uint16_t result = 0;
     const bool answered = WithModalAnswer(
-        [&] { result = dialog.Execute(UpdateQuestion(), 2, buttons); },
+        [&] {
+            result = static_cast<std::uint16_t>(
+                dialog.Execute(UpdateQuestion(), MessageKind::Info, static_cast<ButtonSet>(buttons)));
+        },
         [&](QDialog&) { answer(dialog); });
     if (!answered)
         return std::nullopt;
@@ -230,8 +234,8 @@ TEST(MessageDialog, ShowsItsBackgroundAndButtonFaces)
         shown.push_back(d.grab().toImage());
         PressKey(d, Qt::Key_Escape);
     };
-    for (int kind : {1, 2}) {
-        WithModalAnswer([&] { dialog.Execute(UpdateQuestion(), kind, kOkCancel); },
+    for (MessageKind kind : {MessageKind::Failure, MessageKind::Info}) {
+        WithModalAnswer([&] { dialog.Execute(UpdateQuestion(), kind, ButtonSet::OkCancel); },
                         [&](QDialog&) { grabAndClose(dialog); });
     }
     Answer(dialog, kOkOnly, grabAndClose);

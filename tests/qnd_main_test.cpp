@@ -39,7 +39,7 @@ using test::WriteFileBytes;
 // Says offline so that no activation in these tests reaches a network.
 class OfflineClient : public DownloadClient {
 public:
-    bool IsOnline() const override { return false; }
+    bool IsOnline(std::string_view) const override { return false; }
 };
 
 // A main window over a copy of the sample data in a folder of its own.

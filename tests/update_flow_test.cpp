@@ -122,7 +122,7 @@ protected:
     class StubbedClient : public DownloadClient {
     public:
         explicit StubbedClient(bool online) : online_(online) {}
-        bool IsOnline() const override { return online_; }
+        bool IsOnline(std::string_view) const override { return online_; }
 
     private:
         bool online_;

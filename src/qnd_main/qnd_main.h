@@ -12,13 +12,13 @@
 #include <carddata/carddata.h>
 #include <settings/settings.h>
 #include <update/download_client.h>
+#include <update/update_codes.h>
 #include <platform/error_report.h>
 
 #include <QImage>
 #include <QString>
 #include <QWidget>
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,6 +33,7 @@ class ResultGrid;
 class SpeedButton;
 class Tfrm_dlg;
 class Tfrm_sub;
+class WindowTransferRunner;
 
 // The folder of the running executable with a trailing separator.
 std::string ExecutableDir();
@@ -61,7 +62,7 @@ public:
     void spb_minimizeClick();
     void spb_quitClick();
     void ape_mainActivate();
-    int RunOnlineUpdate();
+    UpdateResult RunOnlineUpdate();
     // Raises the settings write error to its caller, the settings dialog,
     // which reports it and stays open.
     void ApplyConfig(bool onlineUpdate, bool autoImeControl, bool autoFocus, bool noScrollBar);
@@ -81,6 +82,9 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // Closing from the window system is inert while the update runs, as
+    // the quit button is.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormCreate();
@@ -92,12 +96,12 @@ private:
     void ApplyImeMode();
     void ApplyScrollBars();
     void ShowCard(int row);
-    void ShowUpdateResult(int code);
+    void ShowUpdateResult(UpdateResult result);
     void RestoreBorderless();
     void OnApplicationStateChanged(Qt::ApplicationState state);
     void Activate();
     void OpenSettingsDialog();
-    std::uint16_t Ask(std::string_view message, int kind, std::uint16_t buttons);
+    DialogAnswer Ask(std::string_view message, MessageKind kind, ButtonSet buttons);
 
     std::string appDir_;
     ErrorReporter reporter_;
@@ -105,6 +109,7 @@ private:
     CardData data_;
     std::unique_ptr<DownloadClient> client_;
     std::string updateBaseUrl_;
+    std::unique_ptr<WindowTransferRunner> transfers_;
 
     QString family_;
     QImage backBuffer_;
