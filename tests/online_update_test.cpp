@@ -1,4 +1,5 @@
 #include <update/online_update.h>
+#include <update/update_manifest.h>
 
 #include <carddata/commatext.h>
 #include <fileio/file_error.h>
@@ -8,9 +9,14 @@
 #include <support/test_support.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <map>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,6 +106,65 @@ protected:
         Serve(qnd::kVersionFilePath, "2\nnot read\n");
         for (const ServedFile& file : kNewFiles)
             Serve(file.serverPath, file.served);
+    }
+    // With a manifest after the version line; change may alter the lines.
+    void ServeVersionTwoWithManifest(
+        const std::function<void(std::vector<std::string>&)>& change = nullptr) const
+    {
+        ServeVersionTwo();
+        std::vector<std::string> lines{"2"};
+        for (const ServedFile& file : kNewFiles)
+            lines.push_back(qnd::ManifestLine(file.serverPath, file.served));
+        if (change)
+            change(lines);
+        std::string versionFile;
+        for (const std::string& line : lines)
+            versionFile += line + "\r\n";
+        Serve(qnd::kVersionFilePath, versionFile);
+    }
+
+    qnd::UpdateResult RunFrom(const std::string& baseUrl, qnd::TransferRunner& transfers)
+    {
+        qnd::AskUser ask = [this](std::string_view message, qnd::MessageKind kind,
+                                  qnd::ButtonSet buttons) {
+            questions_.push_back({std::string(message), kind, buttons, updating_});
+            return answer_;
+        };
+        return qnd::RunOnlineUpdate({data_, settings_, updating_}, onlineClient_, baseUrl, ask,
+                                    transfers);
+    }
+    qnd::UpdateResult RunFrom(const std::string& baseUrl)
+    {
+        qnd::DirectTransferRunner direct;
+        return RunFrom(baseUrl, direct);
+    }
+
+    // The update completed: the new files, the new version, the new lists.
+    void ExpectVersionTwoStored()
+    {
+        for (const ServedFile& file : kNewFiles)
+            EXPECT_EQ(AppFile(file.storedName), file.stored) << file.storedName;
+        EXPECT_EQ(settings_.DataVer, "2");
+        EXPECT_EQ(StoredDataVer(), "2");
+        EXPECT_EQ(data_.CardList().Count(), 2u);
+    }
+    // Back to version one, for the next case of a table.
+    void RestoreVersionOne()
+    {
+        for (const auto& [name, bytes] : kOldFiles)
+            WriteFileBytes(appDir_.File(name), bytes);
+        settings_.DataVer = "1";
+        qnd::SaveSettings(settings_, appDirPath_);
+        data_.LoadCardList(appDirPath_ + qnd::kCardFileName, settings_.Online);
+    }
+    // Nothing changed.
+    void ExpectVersionOneKept()
+    {
+        ExpectOldFiles();
+        EXPECT_EQ(settings_.DataVer, "1");
+        EXPECT_EQ(StoredDataVer(), "1");
+        EXPECT_EQ(data_.CardList().Lines(), kOldCardList);
+        EXPECT_FALSE(updating_);
     }
 
     qnd::UpdateResult Run(const qnd::DownloadClient& client)
@@ -329,6 +394,226 @@ TEST_F(OnlineUpdateTest, AFileNotReceivedLeavesEveryFileAsItWas)
         EXPECT_EQ(data_.CardList().Lines(), kOldCardList);
         EXPECT_FALSE(updating_);
     }
+}
+
+// A folder served gzip-coded, asked for or not (nginx's gzip_static always
+// sends the .gz to everyone), updates as a plain one does: the version file
+// included, whose coded first line would otherwise never look newer.
+TEST_F(OnlineUpdateTest, GzipCodedFolderUpdatesLikeAPlainOne)
+{
+    for (const char* folder : {"/gzip/", "/gzip-if-asked/"}) {
+        SCOPED_TRACE(folder);
+        for (bool manifest : {false, true}) {
+            SCOPED_TRACE(manifest ? "with manifest" : "without manifest");
+            if (manifest)
+                ServeVersionTwoWithManifest();
+            else
+                ServeVersionTwo();
+            EXPECT_EQ(RunFrom(server_.Url(folder)), qnd::UpdateResult::Done);
+            ExpectVersionTwoStored();
+            RestoreVersionOne();
+        }
+    }
+}
+
+struct FolderCase {
+    const char* what;
+    const char* folder;
+    bool manifest;
+    qnd::UpdateResult result;
+};
+
+// A body that only the closing connection ended may have been cut anywhere;
+// only the manifest can tell a whole one from a cut one.
+TEST_F(OnlineUpdateTest, CloseDelimitedFilesNeedTheManifest)
+{
+    const FolderCase cases[] = {
+        {"whole, with manifest", "/close-data/", true, qnd::UpdateResult::Done},
+        {"whole, no manifest", "/close-data/", false, qnd::UpdateResult::NoResponse},
+        {"cut in half, with manifest", "/close-short-data/", true, qnd::UpdateResult::NoResponse},
+        {"cut in half, no manifest", "/close-short-data/", false, qnd::UpdateResult::NoResponse},
+        {"version file close-delimited", "/close/", true, qnd::UpdateResult::NoResponse},
+    };
+    for (const FolderCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.manifest)
+            ServeVersionTwoWithManifest();
+        else
+            ServeVersionTwo();
+        EXPECT_EQ(RunFrom(server_.Url(c.folder)), c.result);
+        if (c.result == qnd::UpdateResult::Done) {
+            ExpectVersionTwoStored();
+            RestoreVersionOne();
+        } else {
+            ExpectVersionOneKept();
+        }
+    }
+}
+
+struct ManifestCase {
+    const char* what;
+    std::function<void(std::vector<std::string>&)> change;
+    qnd::UpdateResult result;
+};
+
+// With a manifest, every file must be listed and agree with it in size and
+// hash; a file that does not counts as not received, and nothing is stored.
+TEST_F(OnlineUpdateTest, FilesMustAgreeWithTheManifest)
+{
+    const auto replaceWord = [](std::size_t line, std::size_t word, std::string value) {
+        return [=](std::vector<std::string>& lines) {
+            std::vector<std::string> words;
+            std::istringstream in(lines[line]);
+            for (std::string w; in >> w;)
+                words.push_back(w);
+            words[word] = value;
+            lines[line] = words[0] + " " + words[1] + " " + words[2];
+        };
+    };
+    const std::string wrongHash = qnd::Sha256Hex("something else");
+    const ManifestCase cases[] = {
+        {"as served", nullptr, qnd::UpdateResult::Done},
+        {"other lines among the entries, in upper-case hex",
+         [](std::vector<std::string>& lines) {
+             lines.insert(lines.begin() + 1, "# made by hand");
+             for (char& c : lines[2])
+                 c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+             lines[2].replace(0, 20, "qnd/cardlist_off.csv");
+         },
+         qnd::UpdateResult::Done},
+        {"second file one byte longer", replaceWord(2, 1, std::to_string(kNewFiles[1].served.size() + 1)),
+         qnd::UpdateResult::NoResponse},
+        {"third file with another hash", replaceWord(3, 2, wrongHash), qnd::UpdateResult::NoResponse},
+        {"last file not listed", [](std::vector<std::string>& lines) { lines.pop_back(); },
+         qnd::UpdateResult::NoResponse},
+        {"first file listed twice, once wrongly",
+         [&](std::vector<std::string>& lines) { lines.push_back("qnd/cardlist_off.csv 1 " + wrongHash); },
+         qnd::UpdateResult::NoResponse},
+    };
+    for (const ManifestCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServeVersionTwoWithManifest(c.change);
+        EXPECT_EQ(Run(), c.result);
+        if (c.result == qnd::UpdateResult::Done) {
+            ExpectVersionTwoStored();
+            RestoreVersionOne();
+        } else {
+            ExpectVersionOneKept();
+        }
+    }
+}
+
+// Runs each step's work on a thread of its own, as the window does, and
+// asks it to stop once the given file has begun to arrive.
+class CancellingRunner : public qnd::TransferRunner {
+public:
+    explicit CancellingRunner(int cancelAtFile) : cancelAtFile_(cancelAtFile) {}
+
+    void Run(const std::function<void(qnd::TransferProgress&)>& work) override
+    {
+        qnd::TransferProgress progress;
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            work(progress);
+            done = true;
+        });
+        while (!done) {
+            if (progress.fileNumber == cancelAtFile_ && progress.received > 0 && !progress.cancel) {
+                cancelledAt_ = std::chrono::steady_clock::now();
+                progress.cancel = true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        worker.join();
+        if (progress.cancel)
+            stopped_ = std::chrono::steady_clock::now() - cancelledAt_;
+    }
+
+    std::optional<std::chrono::steady_clock::duration> Stopped() const { return stopped_; }
+
+private:
+    int cancelAtFile_;
+    std::chrono::steady_clock::time_point cancelledAt_{};
+    std::optional<std::chrono::steady_clock::duration> stopped_;
+};
+
+// Stopped while a file arrives: as declined. Nothing stored, no message, no
+// further request, and the next run offers the update again.
+TEST_F(OnlineUpdateTest, CancelDuringATransferStoresNothing)
+{
+    ServeVersionTwoWithManifest();
+    for (int file : {0, 2}) { // the version file, the second data file
+        SCOPED_TRACE(file);
+        questions_.clear();
+        const std::size_t requestsBefore = server_.Requests().size();
+        CancellingRunner runner(file);
+        EXPECT_EQ(RunFrom(server_.Url("/slow/1500/"), runner), qnd::UpdateResult::Declined);
+        ASSERT_TRUE(runner.Stopped().has_value());
+        EXPECT_LT(*runner.Stopped(), 2s);
+        std::cout << "file " << file << ": cancel to end of transfer "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(*runner.Stopped()).count()
+                  << " ms\n";
+        EXPECT_EQ(server_.Requests().size() - requestsBefore, static_cast<std::size_t>(file + 1));
+        EXPECT_EQ(questions_.size(), file == 0 ? 0u : 1u);
+        ExpectVersionOneKept();
+    }
+    questions_.clear();
+    EXPECT_EQ(Run(), qnd::UpdateResult::Done);
+    EXPECT_EQ(questions_.size(), 1u);
+}
+
+TEST(UpdateManifestTest, Sha256OfKnownTexts)
+{
+    EXPECT_EQ(qnd::Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(qnd::Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(qnd::ManifestLine("qnd/x.csv", "abc"),
+              "qnd/x.csv 3 ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+TEST(UpdateManifestTest, OnlyWellFormedLinesAfterTheVersionAreEntries)
+{
+    const std::string abc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    const std::pair<std::vector<std::string>, bool> cases[] = {
+        {{"2"}, false},
+        {{"qnd/x.csv 3 " + abc}, false}, // the version line is never an entry
+        {{"2", "not read"}, false},
+        {{"2", "qnd/x.csv 3 " + abc.substr(1)}, false},     // 63 digits
+        {{"2", "qnd/x.csv three " + abc}, false},
+        {{"2", "qnd/x.csv -3 " + abc}, false},
+        {{"2", "qnd/x.csv 3 " + abc + " extra"}, false},
+        {{"2", "qnd/x.csv 3 g" + abc.substr(1)}, false},    // not hexadecimal
+        {{"2", "qnd/x.csv 3 " + abc}, true},
+        {{"2", "\tqnd/x.csv  3\t" + abc + " "}, true},      // any blanks between
+    };
+    for (const auto& [lines, vouches] : cases) {
+        SCOPED_TRACE(testing::PrintToString(lines));
+        qnd::LineList versionFile;
+        for (const std::string& line : lines)
+            versionFile.Add(line);
+        const auto manifest = qnd::UpdateManifest::FromVersionFile(versionFile);
+        EXPECT_EQ(!manifest.Empty(), vouches);
+        EXPECT_EQ(manifest.Vouches("qnd/x.csv", "abc"), vouches);
+        EXPECT_FALSE(manifest.Vouches("qnd/x.csv", "abd"));
+        EXPECT_FALSE(manifest.Vouches("qnd/y.csv", "abc"));
+    }
+}
+
+TEST(ProgressTextTest, SaysWhichFileAndHowMuchOfIt)
+{
+    const struct {
+        int file;
+        std::int64_t received;
+        std::int64_t total;
+        const char* utf8;
+    } cases[] = {
+        {0, 0, -1, "サーバーに問い合わせています\r\n0 バイト"},
+        {1, 1279, 2555, "cardlist_off.csv を受信しています（1/4）\r\n1,279 / 2,555 バイト"},
+        {2, 999, 1000, "ex_list.csv を受信しています（2/4）\r\n999 / 1,000 バイト"},
+        {3, 1234567, -1, "revlist.csv を受信しています（3/4）\r\n1,234,567 バイト"},
+        {4, 2100000, 2100000, "card_history.txt を受信しています（4/4）\r\n2,100,000 / 2,100,000 バイト"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qnd::ProgressText(c.file, c.received, c.total), Sjis(c.utf8));
 }
 
 TEST_F(OnlineUpdateTest, NoConnectionTouchesNothing)
