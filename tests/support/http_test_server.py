@@ -85,6 +85,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return source.read()
 
     def send_file(self, relative=None, headers=(), coder=None):
+        if relative is None and self.server.slow_ms is not None:
+            self.slow("%d%s" % (self.server.slow_ms, self.path))
+            return
         body = self.read_file(self.path if relative is None else relative)
         if body is None:
             self.send_body(b"not found", status=404)
@@ -258,7 +261,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Connection", "close")
         self.end_headers()
         piece = max(1, -(-len(body) // SLOW_PIECES))
-        gap = int(milliseconds) / 1000 / SLOW_PIECES
+        gap = int(milliseconds) / 1000 / -(-len(body) // piece)
         for start in range(0, len(body), piece):
             self.wfile.write(body[start:start + piece])
             self.wfile.flush()
@@ -319,6 +322,9 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True, help="folder of the served files")
     parser.add_argument("--log", required=True, help="file the request paths are appended to")
+    parser.add_argument("--port", type=int, default=0, help="port to listen on; 0: any free one")
+    parser.add_argument("--serve-slowly", type=int, metavar="MS",
+                        help="spread every plain file over MS milliseconds, as /slow/MS/ does")
     args = parser.parse_args()
 
     log = Log(args.log)
@@ -327,8 +333,9 @@ def main():
     trap.listen()
     threading.Thread(target=run_trap, args=(trap, log), daemon=True).start()
 
-    server = Server(("127.0.0.1", 0), Handler)
+    server = Server(("127.0.0.1", args.port), Handler)
     server.root = args.root
+    server.slow_ms = args.serve_slowly
     server.log = log
     server.trap_port = trap.getsockname()[1]
     print(server.server_address[1], flush=True)
