@@ -333,6 +333,28 @@ TEST_F(DownloadClientTest, ProgressShowsTheBytesAsTheyArrive)
     EXPECT_EQ(progress.received, size);
 }
 
+// https: the certificate is checked, against the system's store unless the
+// client is told to trust another; a redirect from http to https is followed.
+TEST(HttpsTest, FetchesOnlyFromAServerItCanTrust)
+{
+    TempDir root("qnd_https_root_");
+    qnd::test::WriteFileBytes(root.File("f.csv"), "1,card\r\n");
+    const HttpTestServer https(root.Path().string(), HttpTestServer::Scheme::Https);
+    const HttpTestServer http(root.Path().string());
+
+    std::string stream;
+    EXPECT_FALSE(DownloadClient(kTestLimits).DownloadToStream(https.Url("/f.csv"), stream));
+    EXPECT_EQ(stream, "");
+
+    const DownloadClient trusting(kTestLimits, qnd::test::TestCertificateFile());
+    EXPECT_TRUE(trusting.DownloadToStream(https.Url("/f.csv"), stream));
+    EXPECT_EQ(stream, "1,card\r\n");
+    const Fetched redirected =
+        trusting.Fetch(http.Url("/redirect-url/") + https.Url("/gzip/f.csv"));
+    EXPECT_EQ(redirected.status, FetchStatus::Whole);
+    EXPECT_EQ(redirected.body, "1,card\r\n");
+}
+
 struct OnlineCase {
     const char* what;
     std::vector<InterfaceAddress> addresses;

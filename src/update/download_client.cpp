@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <utility>
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
@@ -383,7 +384,8 @@ bool IsLoopbackUrl(std::string_view url)
     return inet_pton(AF_INET, host.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127;
 }
 
-DownloadClient::DownloadClient(DownloadLimits limits) : limits_(limits)
+DownloadClient::DownloadClient(DownloadLimits limits, std::string trustedCertificates)
+    : limits_(limits), trustedCertificates_(std::move(trustedCertificates))
 {
     InitialiseCurlOnce();
 }
@@ -404,6 +406,10 @@ Fetched DownloadClient::Fetch(const std::string& url, TransferProgress* progress
         return {};
     Transfer transfer(limits_);
     if (!Configure(handle.get(), url, limits_, transfer))
+        return {};
+    if (!trustedCertificates_.empty() &&
+        !(Set(handle.get(), CURLOPT_CAINFO, trustedCertificates_.c_str()) &&
+          Set(handle.get(), CURLOPT_CAPATH, static_cast<const char*>(nullptr))))
         return {};
     MultiTransfer multi(handle.get());
     if (!multi.Ready())

@@ -78,7 +78,9 @@ bool IsLoopbackUrl(std::string_view url);
 
 class DownloadClient {
 public:
-    explicit DownloadClient(DownloadLimits limits = {});
+    // trustedCertificates: a PEM file of certificates to trust instead of
+    // the system's store, for a test server; empty: the system's store.
+    explicit DownloadClient(DownloadLimits limits = {}, std::string trustedCertificates = {});
     virtual ~DownloadClient() = default;
 
     // True when url can be reached: its host is this machine, or a network
@@ -98,6 +100,7 @@ public:
 
 private:
     DownloadLimits limits_;
+    std::string trustedCertificates_;
 };
 
 } // namespace qnd

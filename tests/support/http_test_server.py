@@ -17,6 +17,7 @@ import gzip
 import http.server
 import os
 import socket
+import ssl
 import threading
 import time
 
@@ -150,6 +151,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def redirect_to(self, target):
         self.redirect("/" + target)
+
+    def redirect_url(self, target):
+        self.redirect(target)
 
     def redirect_chain(self, hops):
         remaining = int(hops)
@@ -287,6 +291,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         ("/broken-chunked", broken_chunked),
         ("/cut-chunked", cut_chunked),
         ("/redirect-to/", redirect_to),
+        ("/redirect-url/", redirect_url),
         ("/redirect-chain/", redirect_chain),
         ("/redirect-loop", redirect_loop),
         ("/redirect-ftp", redirect_ftp),
@@ -323,6 +328,8 @@ def main():
     parser.add_argument("--root", required=True, help="folder of the served files")
     parser.add_argument("--log", required=True, help="file the request paths are appended to")
     parser.add_argument("--port", type=int, default=0, help="port to listen on; 0: any free one")
+    parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"),
+                        help="serve https with this certificate and key")
     parser.add_argument("--serve-slowly", type=int, metavar="MS",
                         help="spread every plain file over MS milliseconds, as /slow/MS/ does")
     args = parser.parse_args()
@@ -336,6 +343,13 @@ def main():
     server = Server(("127.0.0.1", args.port), Handler)
     server.root = args.root
     server.slow_ms = args.serve_slowly
+    if args.tls:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(*args.tls)
+        # The handshake happens in the request's thread, so a client that
+        # refuses the certificate cannot hold the accepting loop.
+        server.socket = context.wrap_socket(server.socket, server_side=True,
+                                            do_handshake_on_connect=False)
     server.log = log
     server.trap_port = trap.getsockname()[1]
     print(server.server_address[1], flush=True)
