@@ -76,7 +76,11 @@ void WindowTransferRunner::Run(const std::function<void(TransferProgress&)>& wor
         progress.cancel = true;
     worker.join();
     refresh.stop();
-    progress_->hide();
+    if (progress_->isVisible()) {
+        progress_->hide();
+        // The keys go back to the window, as when a dialog closes.
+        window_->activateWindow();
+    }
     if (failure)
         std::rethrow_exception(failure);
 }
