@@ -1,8 +1,8 @@
 #pragma once
-// Fetching files of the update server over HTTP(S). A transfer runs on the
-// calling thread, which may be any thread but the user interface's; what it
-// has received so far and the request to stop travel through a
-// TransferProgress that another thread watches.
+// Fetching files of the update server over HTTP(S). A transfer blocks the
+// thread that makes it; the window makes its transfers on a thread of their
+// own, and what has been received so far and the request to stop travel
+// through a TransferProgress that the window's thread watches.
 //
 // A body counts as received whole only when it is the body of a 2xx
 // response, holds at least one byte, carries no content coding left over
