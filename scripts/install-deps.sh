@@ -7,8 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  qt6-base-dev fonts-ipafont-gothic libcurl4-openssl-dev python3
-  xvfb openbox xdotool x11-utils imagemagick
+  qt6-base-dev fonts-ipafont-gothic libcurl4-openssl-dev libssl-dev python3
+  xvfb openbox xdotool x11-utils imagemagick iproute2
   desktop-file-utils appstream dpkg-dev weston xwayland qt6-wayland
 )
 

@@ -5,9 +5,12 @@
 #include <support/test_support.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
+#include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <net/if.h>
@@ -17,6 +20,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using qnd::DownloadClient;
+using qnd::Fetched;
+using qnd::FetchStatus;
 using qnd::InterfaceAddress;
 using qnd::LineList;
 using qnd::test::HttpTestServer;
@@ -179,6 +184,177 @@ TEST_F(DownloadClientTest, FailedFetchKeepsTheEarlierLines)
     }
 }
 
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+struct CodingCase {
+    const char* path;
+    bool received;
+};
+
+// What a server sends compressed is decoded, asked for or not; a coding the
+// client cannot undo is refused rather than stored as it came.
+TEST_F(DownloadClientTest, ContentCodingsAreDecodedOrRefused)
+{
+    const std::string content = Repeat("1,card,text\r\n", 200); // compresses well
+    Serve("f.csv", content);
+    const CodingCase cases[] = {
+        {"/gzip/f.csv", true},           // gzip sent unasked, as gzip_static always
+        {"/gzip-if-asked/f.csv", true},  // gzip only because the client asked
+        {"/coded/identity/f.csv", true},
+        {"/coded/compress/f.csv", false},
+        {"/coded/x-unheard-of/f.csv", false},
+        {"/coded/gzip/f.csv", false},    // labelled gzip but not: undecodable
+    };
+    for (const CodingCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string stream;
+        EXPECT_EQ(client_.DownloadToStream(server_.Url(c.path), stream), c.received);
+        EXPECT_EQ(stream, c.received ? content : "");
+    }
+    std::string echoed;
+    ASSERT_TRUE(client_.DownloadToStream(server_.Url("/headers"), echoed));
+    EXPECT_NE(Lower(echoed).find("accept-encoding: "), std::string::npos) << echoed;
+    EXPECT_NE(Lower(echoed).find("gzip"), std::string::npos) << echoed;
+}
+
+struct FramingCase {
+    const char* path;
+    FetchStatus status;
+    std::string body;
+};
+
+// Only a length that was met, or a last chunk, says a body is whole; a body
+// the closing connection ended is handed over as such, whole or cut.
+TEST_F(DownloadClientTest, FramingDecidesWhatCountsAsWhole)
+{
+    const std::string content = Pattern(2555);
+    Serve("f.csv", content);
+    const FramingCase cases[] = {
+        {"/bytes/2555", FetchStatus::Whole, content},
+        {"/chunked-bytes/2555", FetchStatus::Whole, content},
+        {"/gzip/f.csv", FetchStatus::Whole, content},
+        {"/close/f.csv", FetchStatus::CloseDelimited, content},
+        {"/close-short/f.csv", FetchStatus::CloseDelimited, content.substr(0, 1277)},
+        {"/short", FetchStatus::Failed, ""},
+        {"/cut-chunked", FetchStatus::Failed, ""},
+    };
+    for (const FramingCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Fetched fetched = client_.Fetch(server_.Url(c.path));
+        EXPECT_EQ(fetched.status, c.status);
+        EXPECT_EQ(fetched.body, c.body);
+        std::string stream;
+        EXPECT_EQ(client_.DownloadToStream(server_.Url(c.path), stream),
+                  c.status == FetchStatus::Whole);
+    }
+}
+
+// A server that sends a byte every 50 ms is never silent for the silence
+// limit, yet would take hours; the low-speed rule ends it. A slow but steady
+// body passes the same rule.
+TEST_F(DownloadClientTest, TricklingServerIsAbandonedSteadyOneIsNot)
+{
+    qnd::DownloadLimits limits = kTestLimits;
+    limits.lowSpeedBytes = 50;
+    limits.lowSpeedWindow = 500ms;
+    const DownloadClient client(limits);
+
+    std::string stream;
+    EXPECT_TRUE(client.DownloadToStream(server_.Url("/trickle"), stream)); // 160 bytes a second
+    EXPECT_EQ(stream, Repeat("trickle\n", 10));
+
+    stream.clear();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(client.DownloadToStream(server_.Url("/drip"), stream)); // 20 bytes a second
+    // The drip goes on for 30 s; only the rule ends the call this early.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10 * limits.lowSpeedWindow);
+    EXPECT_EQ(stream, "");
+}
+
+// Cancel is looked at while the connection is quiet too: a server that
+// stalls for 30 s after its first bytes is left at once.
+TEST_F(DownloadClientTest, CancelStopsAQuietTransferPromptly)
+{
+    qnd::DownloadLimits limits = kTestLimits;
+    limits.silenceLimit = 60s; // only the cancel may end it
+    const DownloadClient client(limits);
+    qnd::TransferProgress progress;
+    std::atomic<std::chrono::steady_clock::time_point> cancelledAt{};
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(300ms);
+        cancelledAt = std::chrono::steady_clock::now();
+        progress.cancel = true;
+    });
+    const Fetched fetched = client.Fetch(server_.Url("/stall"), &progress);
+    const auto returned = std::chrono::steady_clock::now();
+    canceller.join();
+    EXPECT_EQ(fetched.status, FetchStatus::Cancelled);
+    EXPECT_EQ(fetched.body, "");
+    const auto latency = returned - cancelledAt.load();
+    std::cout << "cancel to return: "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(latency).count() << " ms\n";
+    EXPECT_LT(latency, 2s);
+}
+
+// The bytes so far and the announced length, while the body arrives.
+TEST_F(DownloadClientTest, ProgressShowsTheBytesAsTheyArrive)
+{
+    const std::string content = Pattern(40'000);
+    Serve("slow.bin", content);
+    qnd::DownloadLimits limits = kTestLimits;
+    limits.maxBodyBytes = content.size();
+    const DownloadClient client(limits);
+    qnd::TransferProgress progress;
+    std::atomic<bool> done{false};
+    std::vector<std::pair<std::int64_t, std::int64_t>> seen;
+    std::thread watcher([&] {
+        while (!done) {
+            seen.emplace_back(progress.received.load(), progress.total.load());
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+    const Fetched fetched = client.Fetch(server_.Url("/slow/800/slow.bin"), &progress);
+    done = true;
+    watcher.join();
+    EXPECT_EQ(fetched.status, FetchStatus::Whole);
+    EXPECT_EQ(fetched.body, content);
+    const auto size = static_cast<std::int64_t>(content.size());
+    const bool partSeen = std::any_of(seen.begin(), seen.end(), [&](const auto& s) {
+        return s.first > 0 && s.first < size && s.second == size;
+    });
+    EXPECT_TRUE(partSeen);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end(),
+                               [](const auto& a, const auto& b) { return a.first < b.first; }));
+    EXPECT_EQ(progress.received, size);
+}
+
+// https: the certificate is checked, against the system's store unless the
+// client is told to trust another; a redirect from http to https is followed.
+TEST(HttpsTest, FetchesOnlyFromAServerItCanTrust)
+{
+    TempDir root("qnd_https_root_");
+    qnd::test::WriteFileBytes(root.File("f.csv"), "1,card\r\n");
+    const HttpTestServer https(root.Path().string(), HttpTestServer::Scheme::Https);
+    const HttpTestServer http(root.Path().string());
+
+    std::string stream;
+    EXPECT_FALSE(DownloadClient(kTestLimits).DownloadToStream(https.Url("/f.csv"), stream));
+    EXPECT_EQ(stream, "");
+
+    const DownloadClient trusting(kTestLimits, qnd::test::TestCertificateFile());
+    EXPECT_TRUE(trusting.DownloadToStream(https.Url("/f.csv"), stream));
+    EXPECT_EQ(stream, "1,card\r\n");
+    const Fetched redirected =
+        trusting.Fetch(http.Url("/redirect-url/") + https.Url("/gzip/f.csv"));
+    EXPECT_EQ(redirected.status, FetchStatus::Whole);
+    EXPECT_EQ(redirected.body, "1,card\r\n");
+}
+
 struct OnlineCase {
     const char* what;
     std::vector<InterfaceAddress> addresses;
@@ -205,6 +381,31 @@ TEST(OnlineRuleTest, NeedsAnActiveNonLoopbackInterfaceWithAnAddress)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(qnd::HasOnlineInterface(c.addresses), c.online);
     }
+}
+
+TEST(OnlineRuleTest, AnAddressOnThisMachineIsAlwaysReachable)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"http://127.0.0.1:8932/", true},
+        {"http://127.1.2.3/x/", true},
+        {"http://localhost/", true},
+        {"https://LocalHost:443/q/", true},
+        {"http://update.localhost/", true},
+        {"http://[::1]:8080/", true},
+        {"http://user@127.0.0.1/", true},
+        {"http://128.0.0.1/", false},
+        {"http://10.0.0.1/", false},
+        {"http://localhost.example/", false},
+        {"http://[::2]/", false},
+        {"http://quendle.example/update/", false},
+        {"not a url", false},
+    };
+    for (const auto& [url, loopback] : cases) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(qnd::IsLoopbackUrl(url), loopback);
+    }
+    // Whatever the machine's interfaces, its own update server is reachable.
+    EXPECT_TRUE(DownloadClient().IsOnline("http://127.0.0.1:8932/"));
 }
 
 TEST(OnlineRuleTest, ReadsTheSystemsInterfaces)

@@ -34,7 +34,7 @@ using test::PixelAt;
 
 class OfflineClient : public DownloadClient {
 public:
-    bool IsOnline() const override { return false; }
+    bool IsOnline(std::string_view) const override { return false; }
 };
 
 // A press and release at a logical position with a fraction, as the window

@@ -1,4 +1,5 @@
 #include <update/online_update.h>
+#include <update/update_manifest.h>
 
 #include <carddata/commatext.h>
 #include <fileio/file_error.h>
@@ -8,9 +9,14 @@
 #include <support/test_support.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <map>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,7 +38,7 @@ public:
         : qnd::DownloadClient(qnd::DownloadLimits{500ms, 300ms, 1 << 20, 10}), online_(online)
     {
     }
-    bool IsOnline() const override { return online_; }
+    bool IsOnline(std::string_view) const override { return online_; }
 
 private:
     bool online_;
@@ -40,8 +46,8 @@ private:
 
 struct Question {
     std::string message;
-    int kind;
-    unsigned buttons;
+    qnd::MessageKind kind;
+    qnd::ButtonSet buttons;
     bool updatingWhileAsked;
 };
 
@@ -101,16 +107,76 @@ protected:
         for (const ServedFile& file : kNewFiles)
             Serve(file.serverPath, file.served);
     }
-
-    int Run(const qnd::DownloadClient& client)
+    // With a manifest after the version line; change may alter the lines.
+    void ServeVersionTwoWithManifest(
+        const std::function<void(std::vector<std::string>&)>& change = nullptr) const
     {
-        qnd::AskUser ask = [this](std::string_view message, int kind, unsigned buttons) {
+        ServeVersionTwo();
+        std::vector<std::string> lines{"2"};
+        for (const ServedFile& file : kNewFiles)
+            lines.push_back(qnd::ManifestLine(file.serverPath, file.served));
+        if (change)
+            change(lines);
+        std::string versionFile;
+        for (const std::string& line : lines)
+            versionFile += line + "\r\n";
+        Serve(qnd::kVersionFilePath, versionFile);
+    }
+
+    qnd::UpdateResult RunFrom(const std::string& baseUrl, qnd::TransferRunner& transfers)
+    {
+        qnd::AskUser ask = [this](std::string_view message, qnd::MessageKind kind,
+                                  qnd::ButtonSet buttons) {
+            questions_.push_back({std::string(message), kind, buttons, updating_});
+            return answer_;
+        };
+        return qnd::RunOnlineUpdate({data_, settings_, updating_}, onlineClient_, baseUrl, ask,
+                                    transfers);
+    }
+    qnd::UpdateResult RunFrom(const std::string& baseUrl)
+    {
+        qnd::DirectTransferRunner direct;
+        return RunFrom(baseUrl, direct);
+    }
+
+    // The update completed: the new files, the new version, the new lists.
+    void ExpectVersionTwoStored()
+    {
+        for (const ServedFile& file : kNewFiles)
+            EXPECT_EQ(AppFile(file.storedName), file.stored) << file.storedName;
+        EXPECT_EQ(settings_.DataVer, "2");
+        EXPECT_EQ(StoredDataVer(), "2");
+        EXPECT_EQ(data_.CardList().Count(), 2u);
+    }
+    // Back to version one, for the next case of a table.
+    void RestoreVersionOne()
+    {
+        for (const auto& [name, bytes] : kOldFiles)
+            WriteFileBytes(appDir_.File(name), bytes);
+        settings_.DataVer = "1";
+        qnd::SaveSettings(settings_, appDirPath_);
+        data_.LoadCardList(appDirPath_ + qnd::kCardFileName, settings_.Online);
+    }
+    // Nothing changed.
+    void ExpectVersionOneKept()
+    {
+        ExpectOldFiles();
+        EXPECT_EQ(settings_.DataVer, "1");
+        EXPECT_EQ(StoredDataVer(), "1");
+        EXPECT_EQ(data_.CardList().Lines(), kOldCardList);
+        EXPECT_FALSE(updating_);
+    }
+
+    qnd::UpdateResult Run(const qnd::DownloadClient& client)
+    {
+        qnd::AskUser ask = [this](std::string_view message, qnd::MessageKind kind,
+                                  qnd::ButtonSet buttons) {
             questions_.push_back({std::string(message), kind, buttons, updating_});
             return answer_;
         };
         return qnd::RunOnlineUpdate({data_, settings_, updating_}, client, server_.BaseUrl(), ask);
     }
-    int Run() { return Run(onlineClient_); }
+    qnd::UpdateResult Run() { return Run(onlineClient_); }
 
     std::string AppFile(const std::string& name) const { return ReadFileBytes(appDir_.File(name)); }
 
@@ -141,26 +207,28 @@ protected:
     qnd::CardData data_{appDirPath_};
     qnd::Settings settings_;
     bool updating_ = false;
-    int answer_ = 1;
+    qnd::DialogAnswer answer_ = qnd::DialogAnswer::Ok;
     std::vector<Question> questions_;
 };
 
-void ExpectMessage(int code, const std::string& utf8, int kind)
+void ExpectMessage(qnd::UpdateResult code, const std::string& utf8, qnd::MessageKind kind)
 {
-    SCOPED_TRACE(code);
+    SCOPED_TRACE(static_cast<int>(code));
     const std::optional<qnd::UpdateMessage> message = qnd::MessageForResult(code);
     ASSERT_TRUE(message.has_value());
     EXPECT_EQ(message->text, Sjis(utf8));
     EXPECT_EQ(message->kind, kind);
-    EXPECT_EQ(message->buttons, qnd::kButtonsOk);
+    EXPECT_EQ(message->buttons, qnd::ButtonSet::Ok);
 }
 
 TEST(UpdateMessageTest, OnlyCompletionAndNoResponseShowAMessage)
 {
-    ExpectMessage(qnd::kUpdateDone, "オンラインアップデートが完了しました。", qnd::kMessageInfo);
-    ExpectMessage(qnd::kUpdateNoResponse, "サーバーからの応答がありません。", qnd::kMessageFailure);
-    for (int code : {qnd::kUpdateUpToDate, qnd::kUpdateDeclined, qnd::kUpdateNoConnection, 5, -1})
-        EXPECT_FALSE(qnd::MessageForResult(code).has_value()) << code;
+    ExpectMessage(qnd::UpdateResult::Done, "オンラインアップデートが完了しました。", qnd::MessageKind::Info);
+    ExpectMessage(qnd::UpdateResult::NoResponse, "サーバーからの応答がありません。", qnd::MessageKind::Failure);
+    for (qnd::UpdateResult code : {qnd::UpdateResult::UpToDate, qnd::UpdateResult::Declined,
+                                   qnd::UpdateResult::NoConnection, static_cast<qnd::UpdateResult>(5),
+                                   static_cast<qnd::UpdateResult>(-1)})
+        EXPECT_FALSE(qnd::MessageForResult(code).has_value()) << static_cast<int>(code);
 }
 
 struct VersionCase {
@@ -198,13 +266,13 @@ TEST_F(OnlineUpdateTest, CompletedUpdateStoresRecordsAndReloads)
     settings_.Online = true;
     const std::vector<std::string> resultsBefore = data_.ResultList().Lines();
 
-    EXPECT_EQ(Run(), qnd::kUpdateDone);
+    EXPECT_EQ(Run(), qnd::UpdateResult::Done);
 
     ASSERT_EQ(questions_.size(), 1u);
     EXPECT_EQ(questions_[0].message,
               Sjis("最新のカードデータが存在します。") + "\r\n" + Sjis("アップデートを行いますか？"));
-    EXPECT_EQ(questions_[0].kind, qnd::kMessageInfo);
-    EXPECT_EQ(questions_[0].buttons, qnd::kButtonsOkCancel);
+    EXPECT_EQ(questions_[0].kind, qnd::MessageKind::Info);
+    EXPECT_EQ(questions_[0].buttons, qnd::ButtonSet::OkCancel);
     EXPECT_TRUE(questions_[0].updatingWhileAsked);
     EXPECT_FALSE(updating_);
     EXPECT_EQ(server_.Requests(), kAllRequests);
@@ -228,20 +296,20 @@ TEST_F(OnlineUpdateTest, CompletedUpdateStoresRecordsAndReloads)
 struct ComparisonCase {
     const char* serverVersion;
     std::optional<std::string> dataVer; // nothing: no DataVer in qnd.ini
-    int result;
+    qnd::UpdateResult result;
 };
 
 TEST_F(OnlineUpdateTest, AsksOnlyForANewerVersionAndFetchesNothingMoreWhenDeclined)
 {
-    answer_ = 2;
+    answer_ = qnd::DialogAnswer::Cancel;
     for (const ServedFile& file : kNewFiles)
         Serve(file.serverPath, file.served);
     const ComparisonCase cases[] = {
-        {"1\r\n", "1", qnd::kUpdateUpToDate},
-        {"10\r\n", "9", qnd::kUpdateUpToDate},
-        {"9", "10", qnd::kUpdateDeclined},
-        {"1", std::nullopt, qnd::kUpdateDeclined}, // DataVer defaults to "0"
-        {"0", std::nullopt, qnd::kUpdateUpToDate},
+        {"1\r\n", "1", qnd::UpdateResult::UpToDate},
+        {"10\r\n", "9", qnd::UpdateResult::UpToDate},
+        {"9", "10", qnd::UpdateResult::Declined},
+        {"1", std::nullopt, qnd::UpdateResult::Declined}, // DataVer defaults to "0"
+        {"0", std::nullopt, qnd::UpdateResult::UpToDate},
     };
     for (const ComparisonCase& c : cases) {
         SCOPED_TRACE(c.serverVersion);
@@ -258,7 +326,7 @@ TEST_F(OnlineUpdateTest, AsksOnlyForANewerVersionAndFetchesNothingMoreWhenDeclin
         questions_.clear();
 
         EXPECT_EQ(Run(), c.result);
-        EXPECT_EQ(questions_.size(), c.result == qnd::kUpdateDeclined ? 1u : 0u);
+        EXPECT_EQ(questions_.size(), c.result == qnd::UpdateResult::Declined ? 1u : 0u);
         const std::vector<std::string> requests = server_.Requests();
         EXPECT_EQ(std::vector<std::string>(requests.begin() + requestsBefore, requests.end()),
                   std::vector<std::string>{"/qnd/newest.dat"});
@@ -283,7 +351,7 @@ TEST_F(OnlineUpdateTest, VersionFileNotReceivedIsNoResponse)
         fs::remove(serverRoot_.File(qnd::kVersionFilePath));
         if (versionFile)
             Serve(qnd::kVersionFilePath, *versionFile);
-        EXPECT_EQ(Run(), qnd::kUpdateNoResponse);
+        EXPECT_EQ(Run(), qnd::UpdateResult::NoResponse);
         EXPECT_TRUE(questions_.empty());
         EXPECT_EQ(settings_.DataVer, "1");
         EXPECT_FALSE(updating_);
@@ -291,38 +359,268 @@ TEST_F(OnlineUpdateTest, VersionFileNotReceivedIsNoResponse)
     }
 }
 
-TEST_F(OnlineUpdateTest, MissingSecondFileLeavesTheFirstOneReplaced)
+// Every file is received before the first is stored, so a card list of the
+// new version never lies beside revisions of the old one.
+TEST_F(OnlineUpdateTest, AFileNotReceivedLeavesEveryFileAsItWas)
 {
-    const std::optional<std::string> explanationFiles[] = {std::nullopt, std::string()};
-    for (const auto& explanationFile : explanationFiles) {
-        SCOPED_TRACE(explanationFile ? "zero bytes" : "missing");
+    struct Case {
+        const char* what;
+        const char* serverPath;
+        std::optional<std::string> served; // nothing: missing on the server
+        std::size_t requests;              // the version file included
+    };
+    const Case cases[] = {
+        {"second file missing", "qnd/ex_list.csv", std::nullopt, 3},
+        {"second file of zero bytes", "qnd/ex_list.csv", std::string(), 3},
+        {"last file missing", "qnd/card_history.txt", std::nullopt, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         ServeVersionTwo();
-        fs::remove(serverRoot_.File("qnd/ex_list.csv"));
-        if (explanationFile)
-            Serve("qnd/ex_list.csv", *explanationFile);
+        fs::remove(serverRoot_.File(c.serverPath));
+        if (c.served)
+            Serve(c.serverPath, *c.served);
         const std::size_t requestsBefore = server_.Requests().size();
 
-        EXPECT_EQ(Run(), qnd::kUpdateNoResponse);
+        EXPECT_EQ(Run(), qnd::UpdateResult::NoResponse);
 
+        // Nothing is fetched after the file that did not arrive.
         const std::vector<std::string> requests = server_.Requests();
         EXPECT_EQ(std::vector<std::string>(requests.begin() + requestsBefore, requests.end()),
-                  std::vector<std::string>(kAllRequests.begin(), kAllRequests.begin() + 3));
-        EXPECT_EQ(AppFile("cardlist_off.csv"), kNewFiles[0].stored);
-        for (const char* name : {"ex_list.csv", "revlist.csv", "card_history.txt"})
-            EXPECT_EQ(AppFile(name), kOldFiles.at(name)) << name;
+                  std::vector<std::string>(kAllRequests.begin(), kAllRequests.begin() + c.requests));
+        ExpectOldFiles();
         EXPECT_EQ(settings_.DataVer, "1");
         EXPECT_EQ(StoredDataVer(), "1");
         EXPECT_EQ(data_.CardList().Lines(), kOldCardList);
         EXPECT_FALSE(updating_);
-        WriteFileBytes(appDir_.File("cardlist_off.csv"), kOldFiles.at("cardlist_off.csv"));
     }
+}
+
+// A folder served gzip-coded, asked for or not (nginx's gzip_static always
+// sends the .gz to everyone), updates as a plain one does: the version file
+// included, whose coded first line would otherwise never look newer.
+TEST_F(OnlineUpdateTest, GzipCodedFolderUpdatesLikeAPlainOne)
+{
+    for (const char* folder : {"/gzip/", "/gzip-if-asked/"}) {
+        SCOPED_TRACE(folder);
+        for (bool manifest : {false, true}) {
+            SCOPED_TRACE(manifest ? "with manifest" : "without manifest");
+            if (manifest)
+                ServeVersionTwoWithManifest();
+            else
+                ServeVersionTwo();
+            EXPECT_EQ(RunFrom(server_.Url(folder)), qnd::UpdateResult::Done);
+            ExpectVersionTwoStored();
+            RestoreVersionOne();
+        }
+    }
+}
+
+struct FolderCase {
+    const char* what;
+    const char* folder;
+    bool manifest;
+    qnd::UpdateResult result;
+};
+
+// A body that only the closing connection ended may have been cut anywhere;
+// only the manifest can tell a whole one from a cut one.
+TEST_F(OnlineUpdateTest, CloseDelimitedFilesNeedTheManifest)
+{
+    const FolderCase cases[] = {
+        {"whole, with manifest", "/close-data/", true, qnd::UpdateResult::Done},
+        {"whole, no manifest", "/close-data/", false, qnd::UpdateResult::NoResponse},
+        {"cut in half, with manifest", "/close-short-data/", true, qnd::UpdateResult::NoResponse},
+        {"cut in half, no manifest", "/close-short-data/", false, qnd::UpdateResult::NoResponse},
+        {"version file close-delimited", "/close/", true, qnd::UpdateResult::NoResponse},
+    };
+    for (const FolderCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.manifest)
+            ServeVersionTwoWithManifest();
+        else
+            ServeVersionTwo();
+        EXPECT_EQ(RunFrom(server_.Url(c.folder)), c.result);
+        if (c.result == qnd::UpdateResult::Done) {
+            ExpectVersionTwoStored();
+            RestoreVersionOne();
+        } else {
+            ExpectVersionOneKept();
+        }
+    }
+}
+
+struct ManifestCase {
+    const char* what;
+    std::function<void(std::vector<std::string>&)> change;
+    qnd::UpdateResult result;
+};
+
+// With a manifest, every file must be listed and agree with it in size and
+// hash; a file that does not counts as not received, and nothing is stored.
+TEST_F(OnlineUpdateTest, FilesMustAgreeWithTheManifest)
+{
+    const auto replaceWord = [](std::size_t line, std::size_t word, std::string value) {
+        return [=](std::vector<std::string>& lines) {
+            std::vector<std::string> words;
+            std::istringstream in(lines[line]);
+            for (std::string w; in >> w;)
+                words.push_back(w);
+            words[word] = value;
+            lines[line] = words[0] + " " + words[1] + " " + words[2];
+        };
+    };
+    const std::string wrongHash = qnd::Sha256Hex("something else");
+    const ManifestCase cases[] = {
+        {"as served", nullptr, qnd::UpdateResult::Done},
+        {"other lines among the entries, in upper-case hex",
+         [](std::vector<std::string>& lines) {
+             lines.insert(lines.begin() + 1, "# made by hand");
+             for (char& c : lines[2])
+                 c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+             lines[2].replace(0, 20, "qnd/cardlist_off.csv");
+         },
+         qnd::UpdateResult::Done},
+        {"second file one byte longer", replaceWord(2, 1, std::to_string(kNewFiles[1].served.size() + 1)),
+         qnd::UpdateResult::NoResponse},
+        {"third file with another hash", replaceWord(3, 2, wrongHash), qnd::UpdateResult::NoResponse},
+        {"last file not listed", [](std::vector<std::string>& lines) { lines.pop_back(); },
+         qnd::UpdateResult::NoResponse},
+        {"first file listed twice, once wrongly",
+         [&](std::vector<std::string>& lines) { lines.push_back("qnd/cardlist_off.csv 1 " + wrongHash); },
+         qnd::UpdateResult::NoResponse},
+    };
+    for (const ManifestCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServeVersionTwoWithManifest(c.change);
+        EXPECT_EQ(Run(), c.result);
+        if (c.result == qnd::UpdateResult::Done) {
+            ExpectVersionTwoStored();
+            RestoreVersionOne();
+        } else {
+            ExpectVersionOneKept();
+        }
+    }
+}
+
+// Runs each step's work on a thread of its own, as the window does, and
+// asks it to stop once the given file has begun to arrive.
+class CancellingRunner : public qnd::TransferRunner {
+public:
+    explicit CancellingRunner(int cancelAtFile) : cancelAtFile_(cancelAtFile) {}
+
+    void Run(const std::function<void(qnd::TransferProgress&)>& work) override
+    {
+        qnd::TransferProgress progress;
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            work(progress);
+            done = true;
+        });
+        while (!done) {
+            if (progress.fileNumber == cancelAtFile_ && progress.received > 0 && !progress.cancel) {
+                cancelledAt_ = std::chrono::steady_clock::now();
+                progress.cancel = true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        worker.join();
+        if (progress.cancel)
+            stopped_ = std::chrono::steady_clock::now() - cancelledAt_;
+    }
+
+    std::optional<std::chrono::steady_clock::duration> Stopped() const { return stopped_; }
+
+private:
+    int cancelAtFile_;
+    std::chrono::steady_clock::time_point cancelledAt_{};
+    std::optional<std::chrono::steady_clock::duration> stopped_;
+};
+
+// Stopped while a file arrives: as declined. Nothing stored, no message, no
+// further request, and the next run offers the update again.
+TEST_F(OnlineUpdateTest, CancelDuringATransferStoresNothing)
+{
+    ServeVersionTwoWithManifest();
+    for (int file : {0, 2}) { // the version file, the second data file
+        SCOPED_TRACE(file);
+        questions_.clear();
+        const std::size_t requestsBefore = server_.Requests().size();
+        CancellingRunner runner(file);
+        EXPECT_EQ(RunFrom(server_.Url("/slow/1500/"), runner), qnd::UpdateResult::Declined);
+        ASSERT_TRUE(runner.Stopped().has_value());
+        EXPECT_LT(*runner.Stopped(), 2s);
+        std::cout << "file " << file << ": cancel to end of transfer "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(*runner.Stopped()).count()
+                  << " ms\n";
+        EXPECT_EQ(server_.Requests().size() - requestsBefore, static_cast<std::size_t>(file + 1));
+        EXPECT_EQ(questions_.size(), file == 0 ? 0u : 1u);
+        ExpectVersionOneKept();
+    }
+    questions_.clear();
+    EXPECT_EQ(Run(), qnd::UpdateResult::Done);
+    EXPECT_EQ(questions_.size(), 1u);
+}
+
+TEST(UpdateManifestTest, Sha256OfKnownTexts)
+{
+    EXPECT_EQ(qnd::Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(qnd::Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(qnd::ManifestLine("qnd/x.csv", "abc"),
+              "qnd/x.csv 3 ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+TEST(UpdateManifestTest, OnlyWellFormedLinesAfterTheVersionAreEntries)
+{
+    const std::string abc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    const std::pair<std::vector<std::string>, bool> cases[] = {
+        {{"2"}, false},
+        {{"qnd/x.csv 3 " + abc}, false}, // the version line is never an entry
+        {{"2", "not read"}, false},
+        {{"2", "qnd/x.csv 3 " + abc.substr(1)}, false},     // 63 digits
+        {{"2", "qnd/x.csv three " + abc}, false},
+        {{"2", "qnd/x.csv -3 " + abc}, false},
+        {{"2", "qnd/x.csv 3 " + abc + " extra"}, false},
+        {{"2", "qnd/x.csv 3 g" + abc.substr(1)}, false},    // not hexadecimal
+        {{"2", "qnd/x.csv 3 " + abc}, true},
+        {{"2", "\tqnd/x.csv  3\t" + abc + " "}, true},      // any blanks between
+    };
+    for (const auto& [lines, vouches] : cases) {
+        SCOPED_TRACE(testing::PrintToString(lines));
+        qnd::LineList versionFile;
+        for (const std::string& line : lines)
+            versionFile.Add(line);
+        const auto manifest = qnd::UpdateManifest::FromVersionFile(versionFile);
+        EXPECT_EQ(!manifest.Empty(), vouches);
+        EXPECT_EQ(manifest.Vouches("qnd/x.csv", "abc"), vouches);
+        EXPECT_FALSE(manifest.Vouches("qnd/x.csv", "abd"));
+        EXPECT_FALSE(manifest.Vouches("qnd/y.csv", "abc"));
+    }
+}
+
+TEST(ProgressTextTest, SaysWhichFileAndHowMuchOfIt)
+{
+    const struct {
+        int file;
+        std::int64_t received;
+        std::int64_t total;
+        const char* utf8;
+    } cases[] = {
+        {0, 0, -1, "サーバーに問い合わせています\r\n0 バイト"},
+        {1, 1279, 2555, "cardlist_off.csv を受信しています（1/4）\r\n1,279 / 2,555 バイト"},
+        {2, 999, 1000, "ex_list.csv を受信しています（2/4）\r\n999 / 1,000 バイト"},
+        {3, 1234567, -1, "revlist.csv を受信しています（3/4）\r\n1,234,567 バイト"},
+        {4, 2100000, 2100000, "card_history.txt を受信しています（4/4）\r\n2,100,000 / 2,100,000 バイト"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qnd::ProgressText(c.file, c.received, c.total), Sjis(c.utf8));
 }
 
 TEST_F(OnlineUpdateTest, NoConnectionTouchesNothing)
 {
     ServeVersionTwo();
     const TestClient offline(false);
-    EXPECT_EQ(Run(offline), qnd::kUpdateNoConnection);
+    EXPECT_EQ(Run(offline), qnd::UpdateResult::NoConnection);
     EXPECT_TRUE(server_.Requests().empty());
     EXPECT_TRUE(questions_.empty());
     EXPECT_FALSE(updating_);

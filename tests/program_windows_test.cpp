@@ -30,7 +30,7 @@ namespace {
 
 class OfflineClient : public DownloadClient {
 public:
-    bool IsOnline() const override { return false; }
+    bool IsOnline(std::string_view) const override { return false; }
 };
 
 // An option as the user meets it: the caption of its box, and where the

@@ -6,6 +6,8 @@
 #include <carddata/linelist.h>
 #include <settings/settings.h>
 #include <update/online_update.h>
+#include <update/update_files.h>
+#include <update/update_manifest.h>
 
 #include <gtest/gtest.h>
 #include <support/test_support.h>
@@ -104,6 +106,18 @@ std::array<std::string, 4> ServerPaths()
     return paths;
 }
 
+// The version file qnd_publish writes for the files now in out: the version
+// line, then path, size and SHA-256 of each data file as it is served.
+std::string ExpectedVersionFile(const std::string& versionLine, const std::string& out)
+{
+    std::string bytes = versionLine + "\r\n";
+    for (const std::string& path : ServerPaths()) {
+        const std::string served = ReadFileBytes(out + "/" + path);
+        bytes += path + " " + std::to_string(served.size()) + " " + Sha256Hex(served) + "\r\n";
+    }
+    return bytes;
+}
+
 // A scratch folder holding the four input files and an output folder path.
 class PublishFixture {
 public:
@@ -157,7 +171,7 @@ TEST(Publish, LaysOutTheFilesInShiftJisWithCrLfAfterEveryLine)
     EXPECT_EQ(run.err, "");
 
     // Blanks are part of the version line, as the program reads it.
-    EXPECT_EQ(fx.Published(kVersionFilePath), " 2024 b \r\n");
+    EXPECT_EQ(fx.Published(kVersionFilePath), ExpectedVersionFile(" 2024 b ", fx.Out()));
     const auto paths = ServerPaths();
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         SCOPED_TRACE(paths[i]);
@@ -187,7 +201,7 @@ TEST(Publish, FromUtf8ConvertsTheFilesAndTheVersion)
     const RunResult run = fx.Run(fx.Args("第2版", true));
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
-    EXPECT_EQ(fx.Published(kVersionFilePath), Sjis("第2版\r\n"));
+    EXPECT_EQ(fx.Published(kVersionFilePath), ExpectedVersionFile(Sjis("第2版"), fx.Out()));
     const std::array<std::string, 4> expected{
         Sjis("1,5,,ともりみなせ,灯守ミナセ\r\n"),
         Sjis("1,＋灯火,ターン開始時に回復する。\r\n"),
@@ -332,6 +346,8 @@ TEST(Publish, AFailedWriteLeavesTheOldVersionOnOffer)
     for (std::size_t i = 0; i < 4; ++i)
         fx.WriteInput(i, "old " + std::to_string(i) + "\n");
     ASSERT_EQ(fx.Run(fx.Args("1")).exitCode, 0);
+    const std::string versionOne = fx.Published(kVersionFilePath);
+    ASSERT_EQ(versionOne, ExpectedVersionFile("1", fx.Out()));
 
     // A folder where the third data file goes makes its replacement fail.
     const auto paths = ServerPaths();
@@ -346,7 +362,7 @@ TEST(Publish, AFailedWriteLeavesTheOldVersionOnOffer)
     EXPECT_NE(run.err.find(paths[2]), std::string::npos) << run.err;
     // Clients still see version 1, so none takes the half-replaced files
     // for version 2.
-    EXPECT_EQ(fx.Published(kVersionFilePath), "1\r\n");
+    EXPECT_EQ(fx.Published(kVersionFilePath), versionOne);
     EXPECT_EQ(fx.Published(paths[0]), "new 0\r\n");
     EXPECT_EQ(fx.Published(paths[3]), "old 3\r\n");
 }
@@ -376,6 +392,15 @@ TEST(UpdateSite, OffersANewerVersionWithMoreCards)
     EXPECT_TRUE(IsNewerVersion(version.Get(0), Settings{}.DataVer)) << version.Get(0);
     for (const auto& file : kUpdateDataFiles)
         EXPECT_FALSE(SiteLines(file.serverPath).Empty()) << file.serverPath;
+
+    // Its manifest vouches for every data file as it lies in the folder.
+    LineList versionFile;
+    ASSERT_TRUE(versionFile.LoadFromFile(kUpdateSiteDir + kVersionFilePath));
+    const UpdateManifest manifest = UpdateManifest::FromVersionFile(versionFile);
+    ASSERT_FALSE(manifest.Empty());
+    for (const auto& file : kUpdateDataFiles)
+        EXPECT_TRUE(manifest.Vouches(file.serverPath, ReadFileBytes(kUpdateSiteDir + file.serverPath)))
+            << file.serverPath;
 
     LineList sample;
     ASSERT_TRUE(sample.LoadFromFile(kSampleDir + kCardFileName));

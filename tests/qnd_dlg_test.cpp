@@ -1,6 +1,7 @@
 // The message dialog: its answers, its buttons, its message, its drag strip
 // and place, and the pictures both dialogs are drawn from.
 #include <qnd_dlg/qnd_dlg.h>
+#include <qnd_dlg/qnd_progress.h>
 
 #include <platform/speed_button.h>
 
@@ -21,6 +22,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qnd::test {
@@ -80,6 +83,7 @@ QRect InkBox(const QImage& image, const QRect& area, Color color)
 
 namespace {
 
+// The button sets by the numbers callers pass.
 constexpr std::uint16_t kOkOnly = 4;
 constexpr std::uint16_t kOkCancel = 12;
 constexpr Color kBody = 0xD4E2E5;
@@ -100,7 +104,10 @@ std::optional<std::uint16_t> Answer(Tfrm_dlg& dialog, std::uint16_t buttons,
 {
     std::uint16_t result = 0;
     const bool answered = WithModalAnswer(
-        [&] { result = dialog.Execute(UpdateQuestion(), 2, buttons); },
+        [&] {
+            result = static_cast<std::uint16_t>(
+                dialog.Execute(UpdateQuestion(), MessageKind::Info, static_cast<ButtonSet>(buttons)));
+        },
         [&](QDialog&) { answer(dialog); });
     if (!answered)
         return std::nullopt;
@@ -230,8 +237,8 @@ TEST(MessageDialog, ShowsItsBackgroundAndButtonFaces)
         shown.push_back(d.grab().toImage());
         PressKey(d, Qt::Key_Escape);
     };
-    for (int kind : {1, 2}) {
-        WithModalAnswer([&] { dialog.Execute(UpdateQuestion(), kind, kOkCancel); },
+    for (MessageKind kind : {MessageKind::Failure, MessageKind::Info}) {
+        WithModalAnswer([&] { dialog.Execute(UpdateQuestion(), kind, ButtonSet::OkCancel); },
                         [&](QDialog&) { grabAndClose(dialog); });
     }
     Answer(dialog, kOkOnly, grabAndClose);
@@ -400,6 +407,39 @@ TEST(DialogArtwork, ButtonFaces)
         const QRect ink = InkBox(image, QRect(QPoint(2, 2), QPoint(89, 12)), face.ink);
         EXPECT_FALSE(ink.isEmpty()) << face.name;
         EXPECT_TRUE(face.letters.contains(ink)) << face.name;
+    }
+}
+
+// The update's progress window: CANCEL, Escape and closing it from the
+// window system each ask to stop once, and it stays until whoever runs the
+// transfer hides it; other keys do nothing.
+TEST(ProgressWindow, EveryWayOfStoppingAsksOnceAndTheWindowStays)
+{
+    Tfrm_progress progress;
+    int requests = 0;
+    QObject::connect(&progress, &Tfrm_progress::CancelRequested, [&] { ++requests; });
+    progress.SetMessage(Sjis("ex_list.csv を受信しています（2/4）\r\n1,279 / 2,555 バイト"));
+    progress.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&progress));
+    EXPECT_EQ(progress.MessageLabel()->text(),
+              QString::fromUtf8("ex_list.csv を受信しています（2/4）\n1,279 / 2,555 バイト"));
+    EXPECT_TRUE(progress.CancelButton()->isVisible());
+    EXPECT_EQ(progress.CancelButton()->geometry(), QRect(120, 92, 90, 13));
+    EXPECT_EQ(progress.size(), QSize(330, 120));
+
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Return", [&] { QTest::keyClick(progress.windowHandle(), Qt::Key_Return); }},
+        {"CANCEL", [&] { QTest::mouseClick(progress.CancelButton(), Qt::LeftButton); }},
+        {"Escape", [&] { QTest::keyClick(progress.windowHandle(), Qt::Key_Escape); }},
+        {"closed by the window system", [&] { progress.windowHandle()->close(); }},
+    };
+    int expected = 0;
+    for (const auto& [what, way] : ways) {
+        way();
+        if (std::string_view(what) != "Return")
+            ++expected;
+        EXPECT_EQ(requests, expected) << what;
+        EXPECT_TRUE(progress.isVisible()) << what;
     }
 }
 

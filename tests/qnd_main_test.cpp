@@ -46,7 +46,7 @@ constexpr Color kLampOff = 0xD4E2E5; // the body colour: only the outline shows
 // Says offline so that no activation in these tests reaches a network.
 class OfflineClient : public DownloadClient {
 public:
-    bool IsOnline() const override { return false; }
+    bool IsOnline(std::string_view) const override { return false; }
 };
 
 // A main window over a copy of the sample data in a folder of its own.

@@ -5,6 +5,7 @@
 
 #include <carddata/cp932.h>
 #include <qnd_dlg/qnd_dlg.h>
+#include <qnd_dlg/qnd_progress.h>
 #include <qnd_main/keyword_box.h>
 #include <qnd_main/result_grid.h>
 #include <qnd_sub/qnd_sub.h>
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <platform/speed_button.h>
 #include <QLabel>
 #include <QTest>
@@ -25,7 +27,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,6 +72,63 @@ private:
     std::size_t next_ = 0;
     std::vector<QString> messages_;
     std::function<void()> whileOpen_;
+    QTimer timer_;
+};
+
+// Watches the window while the update's transfers run (the update runs and
+// no modal dialog is open), from a timer of the window's own event loop:
+// that the timer fires at all shows the loop is running. Each tick asks for
+// a repaint, counts the paints the window handles, and keeps what the
+// progress window says; onTick may act on it.
+class TransferWatch : public QObject {
+public:
+    explicit TransferWatch(Tfrm_main& window) : window_(window)
+    {
+        window_.installEventFilter(this);
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+        timer_.start();
+    }
+    ~TransferWatch() override { window_.removeEventFilter(this); }
+
+    std::function<void(Tfrm_progress&)> onTick;
+    int ticksWhileUpdating = 0;
+    int paintsWhileUpdating = 0;
+    int ticksWithProgressShown = 0;
+    std::vector<QString> texts; // each change of the progress window's text
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &window_ && event->type() == QEvent::Paint && Transferring())
+            ++paintsWhileUpdating;
+        return false;
+    }
+
+private:
+    bool Transferring() const
+    {
+        return window_.Updating() && QApplication::activeModalWidget() == nullptr;
+    }
+
+    void Tick()
+    {
+        if (!Transferring())
+            return;
+        ++ticksWhileUpdating;
+        window_.update();
+        auto* progress = window_.findChild<Tfrm_progress*>();
+        if (!progress || !progress->isVisible())
+            return;
+        ++ticksWithProgressShown;
+        const QString text = progress->MessageLabel()->text();
+        if (texts.empty() || texts.back() != text)
+            texts.push_back(text);
+        if (onTick)
+            onTick(*progress);
+    }
+
+    Tfrm_main& window_;
     QTimer timer_;
 };
 
@@ -114,6 +176,14 @@ protected:
         return *window_;
     }
 
+    // The files come from a folder of the server that spreads each one over
+    // this many milliseconds.
+    void ServeSlowly(Tfrm_main& window, int milliseconds)
+    {
+        window.SetUpdateSource(std::make_unique<StubbedClient>(true),
+                               server_.Url("/slow/" + std::to_string(milliseconds) + "/"));
+    }
+
     std::vector<std::string> Requests() const { return server_.Requests(); }
     std::string AppFile(const char* name) const { return ReadFileBytes(app_.File(name)); }
 
@@ -122,7 +192,7 @@ protected:
     class StubbedClient : public DownloadClient {
     public:
         explicit StubbedClient(bool online) : online_(online) {}
-        bool IsOnline() const override { return online_; }
+        bool IsOnline(std::string_view) const override { return online_; }
 
     private:
         bool online_;
@@ -164,6 +234,124 @@ TEST_F(UpdateFlow, ConfirmedUpdateStoresRecordsReloadsAndReports)
     // At most once per run.
     window.ape_mainActivate();
     EXPECT_EQ(Requests().size(), 5u);
+}
+
+// A card list of some size, so that its bytes arrive over many ticks.
+std::string LargeCardList()
+{
+    std::string cards;
+    for (int i = 0; i < 400; ++i)
+        cards += std::to_string(9000 + i) +
+                 Sjis(",3,,しんさく,新作の霧笛,MT9,8,2,r,r,r,5,5,5,5,人物,説明。\r\n");
+    return cards;
+}
+
+TEST_F(UpdateFlow, ASlowUpdateKeepsTheWindowAliveAndShowsItsProgress)
+{
+    const std::string cards = LargeCardList();
+    ServeFile("qnd/cardlist_off.csv", cards);
+    Tfrm_main& window = Open();
+    ServeSlowly(window, 1000);
+    DialogAnswers answers({Qt::Key_Return, Qt::Key_Return});
+    TransferWatch watch(window);
+    bool triedCommands = false;
+    watch.onTick = [&](Tfrm_progress&) {
+        if (triedCommands)
+            return;
+        triedCommands = true;
+        // While the files arrive: a second activation starts nothing, and
+        // search, settings, minimise and closing stay inert.
+        window.ape_mainActivate();
+        window.Keyword()->setText(Utf8("ランタン"));
+        EXPECT_EQ(window.Grid()->Cell(0), "none");
+        window.spb_configClick();
+        EXPECT_FALSE(sub_->isVisible());
+        window.spb_minimizeClick();
+        EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_FALSE(window.close());
+        EXPECT_TRUE(window.isVisible());
+    };
+    QElapsedTimer elapsed;
+    elapsed.start();
+
+    window.ape_mainActivate();
+
+    const double seconds = static_cast<double>(elapsed.elapsed()) / 1000;
+    EXPECT_TRUE(triedCommands);
+    EXPECT_EQ(answers.Messages(), (std::vector<QString>{kQuestion, kDone}));
+    EXPECT_EQ(Requests().size(), 5u);
+    EXPECT_EQ(AppFile(kCardFileName), cards);
+    // The window's own loop ran all along: its timer fired and it painted.
+    EXPECT_GT(watch.ticksWhileUpdating, 50);
+    EXPECT_GT(watch.paintsWhileUpdating, 20);
+    // The progress window named each file in turn with its bytes.
+    const QString total = QString::number(cards.size());
+    const auto shows = [&](const QString& part) {
+        return std::any_of(watch.texts.begin(), watch.texts.end(),
+                           [&](const QString& t) { return t.contains(part); });
+    };
+    EXPECT_TRUE(shows(Utf8("サーバーに問い合わせています\n")));
+    EXPECT_TRUE(shows(Utf8("cardlist_off.csv を受信しています（1/4）\n")));
+    EXPECT_TRUE(shows(Utf8("ex_list.csv を受信しています（2/4）\n")));
+    EXPECT_TRUE(shows(Utf8("revlist.csv を受信しています（3/4）\n")));
+    EXPECT_TRUE(shows(Utf8("card_history.txt を受信しています（4/4）\n")));
+    QString grouped = total;
+    for (auto at = grouped.size() - 3; at > 0; at -= 3)
+        grouped.insert(at, QLatin1Char(','));
+    EXPECT_TRUE(shows(QStringLiteral(" / ") + grouped + Utf8(" バイト"))) << grouped.toStdString();
+    // Several changes a second while it shows; ten with a free machine.
+    const double shownSeconds = watch.ticksWithProgressShown * 0.020;
+    std::cout << "update took " << seconds << " s; progress shown for about " << shownSeconds
+              << " s with " << watch.texts.size() << " different texts\n";
+    EXPECT_GE(static_cast<double>(watch.texts.size()), 2 * shownSeconds);
+    auto* progress = window.findChild<Tfrm_progress*>();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_FALSE(window.Updating());
+}
+
+// CANCEL or Escape on the progress window while the second file arrives:
+// the transfer stops at once, nothing is stored, nothing is said, and the
+// next start offers the update again.
+TEST_F(UpdateFlow, CancelDuringTheTransferStoresNothingAndSaysNothing)
+{
+    const std::pair<const char*, std::function<void(Tfrm_progress&)>> ways[] = {
+        {"CANCEL", [](Tfrm_progress& p) { QTest::mouseClick(p.CancelButton(), Qt::LeftButton); }},
+        {"Escape", [](Tfrm_progress& p) { QTest::keyClick(&p, Qt::Key_Escape); }},
+    };
+    for (const auto& [what, stop] : ways) {
+        SCOPED_TRACE(what);
+        Tfrm_main& window = Open();
+        const std::string oldCards = AppFile(kCardFileName);
+        const std::size_t requestsBefore = Requests().size();
+        ServeSlowly(window, 3000);
+        DialogAnswers answers({Qt::Key_Return, Qt::Key_Return});
+        TransferWatch watch(window);
+        QElapsedTimer sinceStop;
+        watch.onTick = [&](Tfrm_progress& progress) {
+            if (!sinceStop.isValid() && progress.MessageLabel()->text().contains(Utf8("（2/4）"))) {
+                sinceStop.start();
+                stop(progress);
+            }
+        };
+
+        window.ape_mainActivate();
+
+        ASSERT_TRUE(sinceStop.isValid());
+        const qint64 stopMs = sinceStop.elapsed();
+        std::cout << what << ": stop to the end of the update " << stopMs << " ms\n";
+        EXPECT_LT(stopMs, 1000);
+        EXPECT_EQ(answers.Messages(), std::vector<QString>{kQuestion});
+        EXPECT_EQ(Requests().size() - requestsBefore, 3u);
+        EXPECT_EQ(AppFile(kCardFileName), oldCards);
+        EXPECT_FALSE(std::filesystem::exists(app_.File(kSettingsFileName)));
+        EXPECT_FALSE(window.Updating());
+        EXPECT_FALSE(window.findChild<Tfrm_progress*>()->isVisible());
+    }
+    Tfrm_main& window = Open();
+    DialogAnswers answers({Qt::Key_Escape});
+    window.ape_mainActivate();
+    EXPECT_EQ(answers.Messages(), std::vector<QString>{kQuestion});
 }
 
 TEST_F(UpdateFlow, EscapeOnTheQuestionFetchesNothingMore)

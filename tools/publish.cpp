@@ -2,7 +2,9 @@
 // served as it is by any static HTTP server. The data maintainer gives the
 // four data files and the new data version; the folder gets them under qnd/
 // in the form the program stores them (Shift-JIS, CR LF after every line) and
-// the version file that makes clients take them.
+// the version file that makes clients take them: the version line, then one
+// manifest line per data file with its size and SHA-256, which clients check
+// every received file against.
 //
 // Everything is checked before the first byte is written, so a rejected run
 // leaves a folder that is being served exactly as it was.
@@ -13,7 +15,8 @@
 #include <carddata/linelist.h>
 #include <fileio/file_error.h>
 #include <fileio/whole_file.h>
-#include <update/online_update.h>
+#include <update/update_files.h>
+#include <update/update_manifest.h>
 
 #include <array>
 #include <cstdio>
@@ -39,8 +42,10 @@ constexpr const char* kUsage =
     "\n"
     "Lays out an update folder for Quendle's online update. FOLDER/qnd/ gets\n"
     "cardlist_off.csv, ex_list.csv, revlist.csv and card_history.txt from the\n"
-    "four files, in Shift-JIS with CR LF line ends, and last newest.dat, whose\n"
-    "first line is VERSION. Serve FOLDER at the address Quendle was built with.\n"
+    "four files, in Shift-JIS with CR LF line ends, and last newest.dat: the\n"
+    "line VERSION, then one line per data file with its path, its size in\n"
+    "bytes and its SHA-256, which clients check the files they receive\n"
+    "against. Serve FOLDER at the address Quendle was built with.\n"
     "\n"
     "  --from-utf8        the four files are UTF-8 (otherwise Shift-JIS)\n"
     "  --version VERSION  the data version; a client updates when VERSION is\n"
@@ -166,6 +171,16 @@ bool CheckOutFolder(const fs::path& out)
     return true;
 }
 
+// The version line, then the manifest of the files as they are served.
+std::string VersionFile(const std::string& version,
+                        const std::array<std::string, kInputCount>& contents)
+{
+    std::string bytes = version + "\r\n";
+    for (std::size_t i = 0; i < kInputCount; ++i)
+        bytes += ManifestLine(kUpdateDataFiles[i].serverPath, contents[i]) + "\r\n";
+    return bytes;
+}
+
 void WriteFile(const fs::path& path, std::string_view bytes)
 {
     ReplaceFileAtomically(path.string(), bytes, FormatFileMessage("cannot write %s", path.string()));
@@ -202,7 +217,7 @@ int Publish(const Options& options)
         // version as the promise that the data files are in place. Written
         // any earlier, a client could see the new version while the folder
         // still holds old files, store those, and record them as up to date.
-        WriteFile(versionFile, *version + "\r\n");
+        WriteFile(versionFile, VersionFile(*version, contents));
     } catch (const FileError& e) {
         Complain(e.what());
         return kExitWriteFailed;

@@ -1,5 +1,6 @@
 #include <qnd_dlg/dialog_skin.h>
 
+#include <carddata/cp932.h>
 #include <platform/canvas.h>
 #include <platform/pointer.h>
 #include <platform/speed_button.h>
@@ -26,6 +27,13 @@ QScreen* OpeningScreen(const QWidget* dialog)
 }
 
 } // namespace
+
+QString DialogText(std::string_view sjis)
+{
+    QString text = QString::fromUtf8(ToUtf8(sjis));
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return text;
+}
 
 bool InDragStrip(int x, int y)
 {

@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QString>
 
+#include <string_view>
+
 class QMouseEvent;
 class QPaintEvent;
 class QShowEvent;
@@ -26,6 +28,10 @@ inline constexpr int kDialogFontPixels = 12;
 // Both dialogs' OK and CANCEL buttons wear the same faces.
 inline constexpr const char* kOkFace = ":/artwork/btn_ok.png";
 inline constexpr const char* kCancelFace = ":/artwork/btn_cancel.png";
+
+// A Shift-JIS message as a label shows it: the label breaks lines at a line
+// feed, our messages end their lines with CR LF.
+QString DialogText(std::string_view sjis);
 
 // A left press here moves the dialog, both bounds included: the title strip
 // and the line under it. The right bound is the settings dialog's width, so

@@ -1,6 +1,5 @@
 #include <qnd_dlg/qnd_dlg.h>
 
-#include <carddata/cp932.h>
 #include <platform/speed_button.h>
 
 #include <QKeyEvent>
@@ -23,23 +22,10 @@ constexpr const char* kCaption = "frm_dlg";
 constexpr const char* kInitialMessage = "lbl_msg";
 constexpr const char* kBackground = ":/artwork/dlgbase.png";
 
-constexpr std::uint16_t kResultOk = 1;
-constexpr std::uint16_t kResultCancel = 2;
-constexpr std::uint16_t kCancelButtonFlag = 1U << 3;
-
 // The characters the dialog answers to, as a key press delivers them.
 constexpr int kEnterCharacter = 13;
 constexpr int kEscapeCharacter = 27;
 constexpr int kNoCharacter = 0;
-
-// The label breaks lines at a line feed; our messages end their lines with
-// CR LF.
-QString MessageText(std::string_view sjis)
-{
-    QString text = QString::fromUtf8(ToUtf8(sjis));
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return text;
-}
 
 // Enter and Escape by their keys, since the text of the keypad's Enter and
 // of a modified key varies; any other key by the character it types.
@@ -86,11 +72,11 @@ void Tfrm_dlg::FormCreate()
 
 // The result is preset, so every way of closing but OK reads as Cancel;
 // QDialog's own result is not looked at.
-std::uint16_t Tfrm_dlg::Execute(std::string_view message, int /*kind*/, std::uint16_t buttons)
+DialogAnswer Tfrm_dlg::Execute(std::string_view message, MessageKind /*kind*/, ButtonSet buttons)
 {
-    dialogResult_ = kResultCancel;
-    lbl_msg_->setText(MessageText(message));
-    spb_Cancel_->setVisible((buttons & kCancelButtonFlag) != 0);
+    dialogResult_ = DialogAnswer::Cancel;
+    lbl_msg_->setText(DialogText(message));
+    spb_Cancel_->setVisible(ShowsCancel(buttons));
     exec();
     return dialogResult_;
 }
@@ -114,13 +100,13 @@ void Tfrm_dlg::FormKeyPress(int character)
 
 void Tfrm_dlg::spb_OKClick()
 {
-    dialogResult_ = kResultOk;
+    dialogResult_ = DialogAnswer::Ok;
     close();
 }
 
 void Tfrm_dlg::spb_CancelClick()
 {
-    dialogResult_ = kResultCancel;
+    dialogResult_ = DialogAnswer::Cancel;
     close();
 }
 

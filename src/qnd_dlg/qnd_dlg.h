@@ -2,11 +2,11 @@
 // `frm_dlg`: the skinned message dialog through which the program shows its
 // own messages, with OK and, on request, Cancel.
 #include <qnd_dlg/dialog_skin.h>
+#include <update/update_codes.h>
 
 #include <QDialog>
 #include <QImage>
 
-#include <cstdint>
 #include <string_view>
 
 class QLabel;
@@ -21,9 +21,9 @@ public:
     explicit Tfrm_dlg(QWidget* parent = nullptr);
 
     // Shows the Shift-JIS message modally (a CR LF starts a second line) and
-    // returns 1 for OK, 2 for any other way of closing. kind is not used by
-    // the dialog; bit 3 of buttons shows Cancel.
-    std::uint16_t Execute(std::string_view message, int kind, std::uint16_t buttons);
+    // returns Ok for OK, Cancel for any other way of closing. kind is not
+    // used by the dialog; Cancel shows when buttons asks for it.
+    DialogAnswer Execute(std::string_view message, MessageKind kind, ButtonSet buttons);
 
     // What the dialog shows, for tests.
     QLabel* MessageLabel() const { return lbl_msg_; }
@@ -39,7 +39,7 @@ private:
     void spb_OKClick();
     void spb_CancelClick();
 
-    std::uint16_t dialogResult_ = 2;
+    DialogAnswer dialogResult_ = DialogAnswer::Cancel;
     QLabel* lbl_msg_ = nullptr;
     SpeedButton* spb_OK_ = nullptr;
     SpeedButton* spb_Cancel_ = nullptr;

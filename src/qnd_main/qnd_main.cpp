@@ -15,11 +15,13 @@
 #include <qnd_main/keyword_box.h>
 #include <qnd_main/result_grid.h>
 #include <qnd_main/result_row.h>
+#include <qnd_main/update_transfers.h>
 #include <qnd_sub/qnd_sub.h>
 #include <update/online_update.h>
 #include <update/update_url.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -73,7 +75,8 @@ Tfrm_main::Tfrm_main(std::string appDir, QWidget* parent)
       reporter_(this),
       data_(appDir_),
       client_(std::make_unique<DownloadClient>()),
-      updateBaseUrl_(kUpdateBaseUrl)
+      updateBaseUrl_(kUpdateBaseUrl),
+      transfers_(std::make_unique<WindowTransferRunner>(this))
 {
     FormCreate();
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
@@ -205,6 +208,14 @@ void Tfrm_main::paintEvent(QPaintEvent*)
 void Tfrm_main::FormPaint()
 {
     repaint();
+}
+
+void Tfrm_main::closeEvent(QCloseEvent* event)
+{
+    if (updating_)
+        event->ignore();
+    else
+        QWidget::closeEvent(event);
 }
 
 void Tfrm_main::mousePressEvent(QMouseEvent* event)
@@ -374,26 +385,27 @@ void Tfrm_main::Activate()
         RestoreBorderless();
 }
 
-int Tfrm_main::RunOnlineUpdate()
+UpdateResult Tfrm_main::RunOnlineUpdate()
 {
     const UpdateTarget target{data_, settings_, updating_};
-    return qnd::RunOnlineUpdate(target, *client_, updateBaseUrl_,
-                                [this](std::string_view message, int kind, unsigned buttons) {
-                                    return static_cast<int>(
-                                        Ask(message, kind, static_cast<std::uint16_t>(buttons)));
-                                });
+    return qnd::RunOnlineUpdate(
+        target, *client_, updateBaseUrl_,
+        [this](std::string_view message, MessageKind kind, ButtonSet buttons) {
+            return Ask(message, kind, buttons);
+        },
+        *transfers_);
 }
 
-void Tfrm_main::ShowUpdateResult(int code)
+void Tfrm_main::ShowUpdateResult(UpdateResult result)
 {
-    if (auto message = MessageForResult(code))
-        Ask(message->text, message->kind, static_cast<std::uint16_t>(message->buttons));
+    if (auto message = MessageForResult(result))
+        Ask(message->text, message->kind, message->buttons);
 }
 
 // Without the message dialog nobody can say OK.
-std::uint16_t Tfrm_main::Ask(std::string_view message, int kind, std::uint16_t buttons)
+DialogAnswer Tfrm_main::Ask(std::string_view message, MessageKind kind, ButtonSet buttons)
 {
-    return frm_dlg_ ? frm_dlg_->Execute(message, kind, buttons) : 2;
+    return frm_dlg_ ? frm_dlg_->Execute(message, kind, buttons) : DialogAnswer::Cancel;
 }
 
 } // namespace qnd

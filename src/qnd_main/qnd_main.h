@@ -13,13 +13,13 @@
 #include <carddata/cardrecord.h>
 #include <settings/settings.h>
 #include <update/download_client.h>
+#include <update/update_codes.h>
 #include <platform/error_report.h>
 
 #include <QImage>
 #include <QString>
 #include <QWidget>
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +35,7 @@ class ResultGrid;
 class SpeedButton;
 class Tfrm_dlg;
 class Tfrm_sub;
+class WindowTransferRunner;
 
 // The folder of the running executable with a trailing separator.
 std::string ExecutableDir();
@@ -63,7 +64,7 @@ public:
     void spb_minimizeClick();
     void spb_quitClick();
     void ape_mainActivate();
-    int RunOnlineUpdate();
+    UpdateResult RunOnlineUpdate();
     // Raises the settings write error to its caller, the settings dialog,
     // which reports it and stays open.
     void ApplyConfig(const ConfigOptions& options);
@@ -83,6 +84,9 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // Closing from the window system is inert while the update runs, as
+    // the quit button is.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormCreate();
@@ -97,12 +101,12 @@ private:
     void DrawShownCard();
     void MakeDrawingSurfaces(int ratio);
     void FollowPixelRatio();
-    void ShowUpdateResult(int code);
+    void ShowUpdateResult(UpdateResult result);
     void RestoreBorderless();
     void OnApplicationStateChanged(Qt::ApplicationState state);
     void Activate();
     void OpenSettingsDialog();
-    std::uint16_t Ask(std::string_view message, int kind, std::uint16_t buttons);
+    DialogAnswer Ask(std::string_view message, MessageKind kind, ButtonSet buttons);
 
     std::string appDir_;
     ErrorReporter reporter_;
@@ -110,6 +114,7 @@ private:
     CardData data_;
     std::unique_ptr<DownloadClient> client_;
     std::string updateBaseUrl_;
+    std::unique_ptr<WindowTransferRunner> transfers_;
 
     QString family_;
     QImage backBuffer_;

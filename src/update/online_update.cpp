@@ -1,6 +1,9 @@
 #include <update/online_update.h>
 
+#include <update/update_manifest.h>
+
 #include <algorithm>
+#include <array>
 
 namespace qnd {
 
@@ -26,7 +29,17 @@ constexpr std::string_view kNoResponseText =
     "\x89\x9e\x93\x9a\x82\xaa"         // 応答が
     "\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42"; // ありません。
 
-constexpr int kAnswerOk = 1;
+// The progress dialog's words (Shift-JIS).
+constexpr std::string_view kAskingServerText =
+    "\x83\x54\x81\x5b\x83\x6f\x81\x5b" // サーバー
+    "\x82\xc9\x96\xe2\x82\xa2\x8d\x87\x82\xed\x82\xb9\x82\xc4\x82\xa2\x82\xdc\x82\xb7"; // に問い合わせています
+constexpr std::string_view kReceivingText =
+    " \x82\xf0\x8e\xf3\x90\x4d\x82\xb5\x82\xc4\x82\xa2\x82\xdc\x82\xb7"; // を受信しています
+constexpr std::string_view kOpenParen = "\x81\x69";  // （
+constexpr std::string_view kCloseParen = "\x81\x6a"; // ）
+constexpr std::string_view kBytesText = " \x83\x6f\x83\x43\x83\x67"; // バイト
+
+constexpr std::size_t kFileCount = kUpdateDataFiles.size();
 
 // Keeps the flag set for exactly as long as the procedure runs, whichever
 // way it leaves, a thrown FileError included.
@@ -41,31 +54,97 @@ private:
     bool& flag_;
 };
 
-// Fetches and stores the data files in order. False at the first file that
-// does not arrive; the files stored before it stay stored.
-bool StoreDataFiles(const DownloadClient& client, const std::string& baseUrl,
-                    const std::string& appDir, LineList& work)
+// 1234567 as "1,234,567".
+std::string GroupedDigits(std::int64_t value)
 {
-    for (const UpdateFile& file : kUpdateDataFiles) {
-        if (!client.DownloadLines(baseUrl + file.serverPath, work))
-            return false;
-        work.SaveToFile(appDir + file.storedName);
+    std::string digits = std::to_string(std::max<std::int64_t>(value, 0));
+    for (std::size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, 1, ',');
+    return digits;
+}
+
+// A data file is taken when it arrived whole, or when only the closed
+// connection ended it and the manifest vouches for its bytes; with a
+// manifest, its bytes must always agree with it.
+bool Acceptable(const Fetched& fetched, const UpdateManifest& manifest, const UpdateFile& file)
+{
+    switch (fetched.status) {
+    case FetchStatus::Whole:
+        return manifest.Empty() || manifest.Vouches(file.serverPath, fetched.body);
+    case FetchStatus::CloseDelimited:
+        return !manifest.Empty() && manifest.Vouches(file.serverPath, fetched.body);
+    case FetchStatus::Failed:
+    case FetchStatus::Cancelled:
+        break;
     }
-    return true;
+    return false;
+}
+
+enum class Arrival { All, Missing, Cancelled };
+
+struct DataFiles {
+    Arrival arrival = Arrival::Missing;
+    std::array<std::string, kFileCount> bodies;
+};
+
+// Receives and checks every data file, in order, and stops at the first one
+// that does not arrive. Runs on the transfer thread: it touches nothing but
+// its own result.
+DataFiles ReceiveDataFiles(const DownloadClient& client, const std::string& baseUrl,
+                           const UpdateManifest& manifest, TransferRunner& transfers)
+{
+    DataFiles files;
+    transfers.Run([&](TransferProgress& progress) {
+        for (std::size_t i = 0; i < kFileCount; ++i) {
+            progress.fileNumber = static_cast<int>(i + 1);
+            Fetched fetched = client.Fetch(baseUrl + kUpdateDataFiles[i].serverPath, &progress);
+            if (fetched.status == FetchStatus::Cancelled || progress.cancel) {
+                files.arrival = Arrival::Cancelled;
+                return;
+            }
+            if (!Acceptable(fetched, manifest, kUpdateDataFiles[i])) {
+                files.arrival = Arrival::Missing;
+                return;
+            }
+            files.bodies[i] = std::move(fetched.body);
+        }
+        files.arrival = Arrival::All;
+    });
+    return files;
+}
+
+// Stored in the table's order, each file atomically, as the lines the line
+// list reads from it.
+void StoreDataFiles(const DataFiles& files, const std::string& appDir)
+{
+    for (std::size_t i = 0; i < kFileCount; ++i) {
+        LineList lines;
+        lines.LoadFromBytes(files.bodies[i]);
+        lines.SaveToFile(appDir + kUpdateDataFiles[i].storedName);
+    }
 }
 
 } // namespace
 
-std::optional<UpdateMessage> MessageForResult(int code)
+void DirectTransferRunner::Run(const std::function<void(TransferProgress&)>& work)
 {
-    switch (code) {
-    case kUpdateDone:
-        return UpdateMessage{kDoneText, kMessageInfo, kButtonsOk};
-    case kUpdateNoResponse:
-        return UpdateMessage{kNoResponseText, kMessageFailure, kButtonsOk};
-    default:
-        return std::nullopt;
+    TransferProgress progress;
+    work(progress);
+}
+
+std::optional<UpdateMessage> MessageForResult(UpdateResult result)
+{
+    switch (result) {
+    case UpdateResult::Done:
+        return UpdateMessage{kDoneText, MessageKind::Info, ButtonSet::Ok};
+    case UpdateResult::NoResponse:
+        return UpdateMessage{kNoResponseText, MessageKind::Failure, ButtonSet::Ok};
+    case UpdateResult::UpToDate:
+    case UpdateResult::Declined:
+    case UpdateResult::NoConnection:
+        break;
     }
+    return std::nullopt;
 }
 
 bool IsNewerVersion(std::string_view versionLine, std::string_view dataVer)
@@ -79,31 +158,76 @@ bool IsNewerVersion(std::string_view versionLine, std::string_view dataVer)
                                         versionLine.end(), unsignedLess);
 }
 
-int RunOnlineUpdate(const UpdateTarget& target, const DownloadClient& client,
-                    const std::string& baseUrl, const AskUser& ask)
+std::string ProgressText(int fileNumber, std::int64_t received, std::int64_t total)
+{
+    std::string text;
+    if (fileNumber >= 1 && static_cast<std::size_t>(fileNumber) <= kFileCount) {
+        text = kUpdateDataFiles[static_cast<std::size_t>(fileNumber - 1)].storedName;
+        text += kReceivingText;
+        text += kOpenParen;
+        text += std::to_string(fileNumber) + "/" + std::to_string(kFileCount);
+        text += kCloseParen;
+    } else {
+        text = kAskingServerText;
+    }
+    text += "\r\n" + GroupedDigits(received);
+    if (total >= 0)
+        text += " / " + GroupedDigits(total);
+    text += kBytesText;
+    return text;
+}
+
+UpdateResult RunOnlineUpdate(const UpdateTarget& target, const DownloadClient& client,
+                             const std::string& baseUrl, const AskUser& ask,
+                             TransferRunner& transfers)
 {
     UpdatingFlag updating(target.updating);
+    if (!client.IsOnline(baseUrl))
+        return UpdateResult::NoConnection;
+
+    Fetched versionFile;
+    transfers.Run([&](TransferProgress& progress) {
+        progress.fileNumber = 0;
+        versionFile = client.Fetch(baseUrl + kVersionFilePath, &progress);
+    });
+    if (versionFile.status == FetchStatus::Cancelled)
+        return UpdateResult::Declined;
+    // Nothing vouches for the version file itself, so it must arrive whole.
+    // One that holds no line (it begins with NUL) gives nothing to compare
+    // and is taken as no answer from the server.
+    if (versionFile.status != FetchStatus::Whole)
+        return UpdateResult::NoResponse;
     LineList work;
-    if (!client.IsOnline())
-        return kUpdateNoConnection;
-    // A version file that holds no line (it begins with NUL) gives nothing
-    // to compare and is taken as no answer from the server.
-    if (!client.DownloadLines(baseUrl + kVersionFilePath, work) || work.Empty())
-        return kUpdateNoResponse;
+    work.LoadFromBytes(versionFile.body);
+    if (work.Empty())
+        return UpdateResult::NoResponse;
     const std::string version(work.Get(0));
     if (!IsNewerVersion(version, target.settings.DataVer))
-        return kUpdateUpToDate;
-    if (ask(kConfirmText, kMessageInfo, kButtonsOkCancel) != kAnswerOk)
-        return kUpdateDeclined;
+        return UpdateResult::UpToDate;
+    if (ask(kConfirmText, MessageKind::Info, ButtonSet::OkCancel) != DialogAnswer::Ok)
+        return UpdateResult::Declined;
+
+    const UpdateManifest manifest = UpdateManifest::FromVersionFile(work);
+    const DataFiles files = ReceiveDataFiles(client, baseUrl, manifest, transfers);
+    if (files.arrival == Arrival::Cancelled)
+        return UpdateResult::Declined;
+    if (files.arrival == Arrival::Missing)
+        return UpdateResult::NoResponse;
 
     const std::string& appDir = target.data.AppDir();
-    if (!StoreDataFiles(client, baseUrl, appDir, work))
-        return kUpdateNoResponse;
+    StoreDataFiles(files, appDir);
     target.settings.DataVer = version;
     SaveSettings(target.settings, appDir);
     target.data.LoadCardList(appDir + kCardFileName, target.settings.Online);
     target.data.LoadExplanationList(appDir + kExplanationFileName);
-    return kUpdateDone;
+    return UpdateResult::Done;
+}
+
+UpdateResult RunOnlineUpdate(const UpdateTarget& target, const DownloadClient& client,
+                             const std::string& baseUrl, const AskUser& ask)
+{
+    DirectTransferRunner transfers;
+    return RunOnlineUpdate(target, client, baseUrl, ask, transfers);
 }
 
 } // namespace qnd

@@ -1,12 +1,15 @@
 #pragma once
 // The online update: compare the server's data version with the recorded
-// one, ask the user, store the four data files in AppDir, record the version
-// and reload the card lists. Runs at most once per run, from the main
-// window's activation handler, which shows the message of the result.
+// one, ask the user, receive the four data files, store them in AppDir,
+// record the version and reload the card lists. Runs at most once per run,
+// from the main window's activation handler, which shows the message of the
+// result.
 #include <carddata/carddata.h>
 #include <settings/settings.h>
 #include <update/download_client.h>
-#include <array>
+#include <update/update_codes.h>
+#include <update/update_files.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,37 +17,25 @@
 
 namespace qnd {
 
-// Result codes of RunOnlineUpdate.
-inline constexpr int kUpdateUpToDate = 0;
-inline constexpr int kUpdateDone = 1;
-inline constexpr int kUpdateDeclined = 2;
-inline constexpr int kUpdateNoConnection = 3;
-inline constexpr int kUpdateNoResponse = 4;
+// Shows a Shift-JIS message in the message dialog and returns the answer.
+using AskUser =
+    std::function<DialogAnswer(std::string_view message, MessageKind kind, ButtonSet buttons)>;
 
-// Button sets of the message dialog: bit 3 shows Cancel.
-inline constexpr unsigned kButtonsOk = 4;
-inline constexpr unsigned kButtonsOkCancel = 12;
-// Message kinds, passed through to the dialog.
-inline constexpr int kMessageFailure = 1;
-inline constexpr int kMessageInfo = 2;
-
-inline constexpr const char* kVersionFilePath = "qnd/newest.dat";
-
-struct UpdateFile {
-    const char* serverPath; // relative to the base URL
-    const char* storedName; // in AppDir
+// Runs the transfers of one step of the update. work makes them and reports
+// through the progress it is given; Run returns once work has ended. The
+// window's runner runs work on a thread of its own while the window stays
+// alive, shows the progress and lets the user stop it.
+class TransferRunner {
+public:
+    virtual ~TransferRunner() = default;
+    virtual void Run(const std::function<void(TransferProgress&)>& work) = 0;
 };
-// Fetched and stored in this order.
-inline constexpr std::array<UpdateFile, 4> kUpdateDataFiles{{
-    {"qnd/cardlist_off.csv", "cardlist_off.csv"},
-    {"qnd/ex_list.csv", "ex_list.csv"},
-    {"qnd/revlist.csv", "revlist.csv"},
-    {"qnd/card_history.txt", "card_history.txt"},
-}};
 
-// Shows a Shift-JIS message in the message dialog and returns 1 for OK,
-// 2 for anything else.
-using AskUser = std::function<int(std::string_view message, int kind, unsigned buttons)>;
+// Runs work on the calling thread; nobody watches and nobody stops it.
+class DirectTransferRunner : public TransferRunner {
+public:
+    void Run(const std::function<void(TransferProgress&)>& work) override;
+};
 
 // What the update works on: all of it belongs to the main window.
 struct UpdateTarget {
@@ -53,21 +44,33 @@ struct UpdateTarget {
     bool& updating; // true exactly while RunOnlineUpdate runs
 };
 
-// A message the activation handler shows for a result code.
+// A message the activation handler shows for a result.
 struct UpdateMessage {
     std::string_view text; // Shift-JIS
-    int kind = 0;
-    unsigned buttons = 0;
+    MessageKind kind = MessageKind::Info;
+    ButtonSet buttons = ButtonSet::Ok;
 };
-std::optional<UpdateMessage> MessageForResult(int code);
+std::optional<UpdateMessage> MessageForResult(UpdateResult result);
 
 // The text order of versions: bytes compared as unsigned values, a beginning
 // of a text is smaller than the text. True only when strictly greater.
 bool IsNewerVersion(std::string_view versionLine, std::string_view dataVer);
 
-// The procedure. baseUrl ends with "/". A data file that cannot be stored, or
-// settings that cannot be saved, throw FileError after updating is cleared.
-int RunOnlineUpdate(const UpdateTarget& target, const DownloadClient& client,
-                    const std::string& baseUrl, const AskUser& ask);
+// What the progress dialog says while file fileNumber (0: the version file,
+// 1 to 4: the data files) arrives: which file, and the bytes received of the
+// announced total (negative: none announced). Shift-JIS, two lines.
+std::string ProgressText(int fileNumber, std::int64_t received, std::int64_t total);
+
+// The procedure. baseUrl ends with "/". Every data file is received and
+// checked before the first is stored; one that is not received leaves them
+// all as they were. A stopped transfer counts as declined. A data file that
+// cannot be stored, or settings that cannot be saved, throw FileError after
+// updating is cleared.
+UpdateResult RunOnlineUpdate(const UpdateTarget& target, const DownloadClient& client,
+                             const std::string& baseUrl, const AskUser& ask,
+                             TransferRunner& transfers);
+// The same with the transfers on the calling thread.
+UpdateResult RunOnlineUpdate(const UpdateTarget& target, const DownloadClient& client,
+                             const std::string& baseUrl, const AskUser& ask);
 
 } // namespace qnd

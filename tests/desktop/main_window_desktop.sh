@@ -1,19 +1,40 @@
 #!/usr/bin/env bash
 # Quendle in a real X server: a private Xvfb display with openbox as the
 # window manager. Types a keyword, checks on a screenshot that the card was
-# drawn, switches the Online lamp and checks qnd.ini, then quits with the
-# close button. Keeps the last screenshot as an artefact.
+# drawn and the window's corners cut, switches the Online lamp and checks
+# qnd.ini, then quits with the close button. Given an update folder, starts
+# it again against a slow local update server: answers the question, drags
+# the window partly off the screen and back while the progress window shows
+# and checks that it was repainted, presses CANCEL and checks that nothing
+# was stored and nothing said. Keeps the last screenshots as artefacts.
 #
-#   main_window_desktop.sh APP_DIR ARTEFACT_PNG [SCALE]
+#   main_window_desktop.sh APP_DIR ARTEFACT_PNG [SCALE [UPDATE_URL UPDATE_SITE]]
 #
 # SCALE (1 unless given) runs Quendle with QT_SCALE_FACTOR=SCALE: the window
 # is then SCALE device pixels to each logical pixel, and every place below
 # stays a logical one.
+# UPDATE_URL is the address Quendle was built with; when it is an http URL
+# of 127.0.0.1 the update case serves UPDATE_SITE there. The whole run takes
+# place in a network namespace of its own, so that fixed port is free
+# whatever else runs on the machine.
 set -euo pipefail
+
+if [ -z "${QND_DESKTOP_PRIVATE_NET:-}" ]; then
+    unshare_args=(-n)
+    [ "$(id -u)" -ne 0 ] && unshare_args=(-r -n)
+    if unshare "${unshare_args[@]}" true 2>/dev/null; then
+        exec unshare "${unshare_args[@]}" env QND_DESKTOP_PRIVATE_NET=1 bash "$0" "$@"
+    fi
+    echo "note: no private network namespace; the update case uses the machine's own" >&2
+else
+    ip link set lo up
+fi
 
 app_dir=$1
 artefact=$2
 scale=${3:-1}
+update_url=${4:-}
+update_site=${5:-}
 source "$(dirname "$0")/desktop_session.sh"
 
 unset QT_QPA_PLATFORM
@@ -32,3 +53,62 @@ expect_cut_corners
 find_card_and_switch_online "$work/app/qnd.ini"
 close_quendle
 echo "desktop run passed; screenshot in $artefact"
+
+# --- a slow update, cancelled --------------------------------------------
+port=$(sed -n 's|^http://127\.0\.0\.1:\([0-9]*\)/$|\1|p' <<<"$update_url")
+if [ -z "$port" ] || [ ! -f "$update_site/qnd/newest.dat" ]; then
+    echo "update case not run: no update folder, or built against '$update_url', not http://127.0.0.1:PORT/" >&2
+    exit 0
+fi
+python3 "$(dirname "$0")/../support/http_test_server.py" --root "$update_site" \
+    --log "$work/requests.log" --port "$port" --serve-slowly 3000 >"$work/server.out" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/server.out" ] && break; sleep 0.1; done
+[ -s "$work/server.out" ] || fail "the update server did not start on port $port"
+
+rm -f "$work/app/qnd.ini" # the defaults: the update runs at the first activation
+cards_before=$(md5sum <"$work/app/cardlist_off.csv")
+start_quendle "$work/app/quendle"
+find_window
+question=$(timeout 20 xdotool search --sync --onlyvisible --name '^frm_dlg$' | head -1) ||
+    fail "the update's question did not appear"
+xdotool windowactivate --sync "$question" key Return
+progress=$(timeout 20 xdotool search --sync --onlyvisible --name '^frm_progress$' | head -1) ||
+    fail "the progress window did not appear"
+
+# Drag the window half off the screen and back: the half that was off must
+# be drawn again, which only a window whose event loop runs does.
+xdotool windowmove --sync "$window" -300 "$top"
+sleep 0.3
+xdotool windowmove --sync "$window" "$left" "$top"
+sleep 0.5
+kill -0 "$quendle" 2>/dev/null || fail "Quendle ended during the update"
+xdotool search --onlyvisible --name '^frm_progress$' >/dev/null ||
+    fail "the progress window was gone before the repaint was checked"
+find_window
+snap
+cp "$shot" "${artefact%.png}_update.png"
+expect_pixel 20 10 7e7c74 "the title strip, repainted during the update"
+expect_pixel 100 60 d6d4c4 "the keyword box, repainted during the update"
+expect_pixel 150 470 e5e2d4 "the body below CONFIG, repainted during the update"
+
+# CANCEL, at the middle of the button (120, 92, 90 x 13) of the progress window.
+pgeometry=$(xwininfo -id "$progress")
+pleft=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$pgeometry")
+ptop=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$pgeometry")
+xdotool mousemove $((pleft + 165 * scale)) $((ptop + 98 * scale)) click 1
+for _ in $(seq 20); do
+    xdotool search --onlyvisible --name '^frm_progress$' >/dev/null || break
+    sleep 0.05
+done
+xdotool search --onlyvisible --name '^frm_progress$' >/dev/null &&
+    fail "the progress window stayed after CANCEL"
+sleep 1
+xdotool search --onlyvisible --name '^frm_dlg$' >/dev/null && fail "a message showed after CANCEL"
+[ "$(md5sum <"$work/app/cardlist_off.csv")" = "$cards_before" ] ||
+    fail "the card list changed after CANCEL"
+[ -e "$work/app/qnd.ini" ] && grep -q '^DataVer=' "$work/app/qnd.ini" &&
+    fail "a data version was recorded after CANCEL"
+
+close_quendle
+echo "desktop update case passed"

@@ -53,9 +53,19 @@ inline int ClosedPort()
     return ntohs(address.sin_port);
 }
 
+// The certificate an https test server presents, for the client to trust.
+inline std::string TestCertificateFile()
+{
+    return std::string(QUENDLE_HTTP_SERVER).substr(0, std::string(QUENDLE_HTTP_SERVER).rfind('/')) +
+           "/tls/test_server.pem";
+}
+
 class HttpTestServer {
 public:
-    explicit HttpTestServer(std::string root) : root_(std::move(root))
+    enum class Scheme { Http, Https };
+
+    explicit HttpTestServer(std::string root, Scheme scheme = Scheme::Http)
+        : root_(std::move(root)), scheme_(scheme)
     {
         KeepProxiesAway();
         Start();
@@ -68,7 +78,8 @@ public:
     // path begins with "/".
     std::string Url(std::string_view path) const
     {
-        return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+        const char* scheme = scheme_ == Scheme::Https ? "https" : "http";
+        return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_) + std::string(path);
     }
     std::string BaseUrl() const { return Url("/"); }
 
@@ -110,9 +121,16 @@ private:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
         std::string script = QUENDLE_HTTP_SERVER;
+        std::string certificate = TestCertificateFile();
+        std::string key = certificate.substr(0, certificate.size() - 4) + ".key";
         std::vector<char*> argv{const_cast<char*>("python3"), script.data(),
                                 const_cast<char*>("--root"), root_.data(),
-                                const_cast<char*>("--log"), logPath_.data(), nullptr};
+                                const_cast<char*>("--log"), logPath_.data()};
+        if (scheme_ == Scheme::Https) {
+            for (char* arg : {const_cast<char*>("--tls"), certificate.data(), key.data()})
+                argv.push_back(arg);
+        }
+        argv.push_back(nullptr);
         int failed = ::posix_spawnp(&pid_, "python3", &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(pipeEnds[1]);
@@ -152,6 +170,7 @@ private:
     }
 
     std::string root_;
+    Scheme scheme_;
     TempDir logDir_{"qnd_http_log_"};
     std::string logPath_ = logDir_.File("requests.log");
     pid_t pid_ = -1;

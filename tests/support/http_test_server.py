@@ -13,9 +13,11 @@ so a client that follows one shows up in the log.
 """
 
 import argparse
+import gzip
 import http.server
 import os
 import socket
+import ssl
 import threading
 import time
 
@@ -23,6 +25,8 @@ STALL_SECONDS = 30          # far past any test's silence limit
 TRICKLE_PIECES = 10
 TRICKLE_GAP_SECONDS = 0.05  # well inside the tests' silence limit
 CHUNK = 1024
+SLOW_PIECES = 40
+DRIP_GAP_SECONDS = 0.05     # one byte this often: never silent, always slow
 
 
 def pattern(count):
@@ -71,15 +75,29 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
-    def send_file(self):
-        relative = self.path.split("?", 1)[0].lstrip("/")
+    def read_file(self, relative):
+        """The bytes of a served file, or None when there is none."""
+        relative = relative.split("?", 1)[0].lstrip("/")
         root = os.path.realpath(self.server.root)
         path = os.path.realpath(os.path.join(root, relative))
         if not path.startswith(root + os.sep) or not os.path.isfile(path):
+            return None
+        with open(path, "rb") as source:
+            return source.read()
+
+    def send_file(self, relative=None, headers=(), coder=None):
+        if relative is None and self.server.slow_ms is not None:
+            self.slow("%d%s" % (self.server.slow_ms, self.path))
+            return
+        body = self.read_file(self.path if relative is None else relative)
+        if body is None:
             self.send_body(b"not found", status=404)
             return
-        with open(path, "rb") as source:
-            self.send_body(source.read())
+        self.send_body(coder(body) if coder else body, headers=headers)
+
+    def asked_for(self, coding):
+        offered = self.headers.get("Accept-Encoding", "")
+        return coding in [item.split(";")[0].strip() for item in offered.split(",")]
 
     def start_chunked(self):
         self.send_response(200)
@@ -134,6 +152,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def redirect_to(self, target):
         self.redirect("/" + target)
 
+    def redirect_url(self, target):
+        self.redirect(target)
+
     def redirect_chain(self, hops):
         remaining = int(hops)
         if remaining == 0:
@@ -172,6 +193,95 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def headers_echo(self, _):
         self.send_body(bytes(self.headers))
 
+    # --- folders served in other ways ------------------------------------
+    # Each takes the rest of the path as a file of the root, so a test can
+    # point a base URL at it: http://127.0.0.1:port/gzip/ serves the whole
+    # update folder gzip-coded.
+
+    def gzip_always(self, relative):
+        # A pre-compressed file served as it lies, whatever was asked
+        # (nginx's gzip_static always).
+        self.send_file(relative, [("Content-Encoding", "gzip")],
+                       lambda body: gzip.compress(body, mtime=0))
+
+    def gzip_if_asked(self, relative):
+        if self.asked_for("gzip"):
+            self.gzip_always(relative)
+        else:
+            self.send_file(relative)
+
+    def coded(self, rest):
+        # /coded/CODING/FILE: the file's bytes as they are, labelled CODING.
+        coding, _, relative = rest.partition("/")
+        self.send_file(relative, [("Content-Encoding", coding)])
+
+    def send_close_delimited(self, body):
+        # HTTP/1.0 style: no length, no chunks; the closing connection ends it.
+        self.protocol_version = "HTTP/1.0"
+        self.send_response(200)
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.write(body)
+
+    def close_delimited(self, relative):
+        body = self.read_file(relative)
+        if body is None:
+            self.send_body(b"not found", status=404)
+        else:
+            self.send_close_delimited(body)
+
+    def close_delimited_short(self, relative):
+        # Cut off halfway, as a broken connection leaves it; nothing tells.
+        body = self.read_file(relative)
+        if body is None:
+            self.send_body(b"not found", status=404)
+        else:
+            self.send_close_delimited(body[:len(body) // 2])
+
+    def close_delimited_data(self, relative):
+        # An update folder whose data files come close-delimited, while its
+        # version file keeps its length.
+        if relative.endswith("newest.dat"):
+            self.send_file(relative)
+        else:
+            self.close_delimited(relative)
+
+    def close_delimited_short_data(self, relative):
+        if relative.endswith("newest.dat"):
+            self.send_file(relative)
+        else:
+            self.close_delimited_short(relative)
+
+    def slow(self, rest):
+        # /slow/MILLISECONDS/FILE: the file with its length, spread evenly
+        # over that long.
+        milliseconds, _, relative = rest.partition("/")
+        body = self.read_file(relative)
+        if body is None:
+            self.send_body(b"not found", status=404)
+            return
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        piece = max(1, -(-len(body) // SLOW_PIECES))
+        gap = int(milliseconds) / 1000 / -(-len(body) // piece)
+        for start in range(0, len(body), piece):
+            self.wfile.write(body[start:start + piece])
+            self.wfile.flush()
+            time.sleep(gap)
+
+    def drip(self, _):
+        # A byte now and then, for far longer than any test waits.
+        self.send_response(200)
+        self.send_header("Content-Length", "100000")
+        self.send_header("Connection", "close")
+        self.end_headers()
+        for _ in range(int(STALL_SECONDS / DRIP_GAP_SECONDS)):
+            self.wfile.write(b"d")
+            self.wfile.flush()
+            time.sleep(DRIP_GAP_SECONDS)
+
     ROUTES = [
         ("/status/", status),
         ("/empty", empty),
@@ -181,12 +291,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
         ("/broken-chunked", broken_chunked),
         ("/cut-chunked", cut_chunked),
         ("/redirect-to/", redirect_to),
+        ("/redirect-url/", redirect_url),
         ("/redirect-chain/", redirect_chain),
         ("/redirect-loop", redirect_loop),
         ("/redirect-ftp", redirect_ftp),
         ("/stall", stall),
         ("/trickle", trickle),
         ("/headers", headers_echo),
+        ("/gzip/", gzip_always),
+        ("/gzip-if-asked/", gzip_if_asked),
+        ("/coded/", coded),
+        ("/close/", close_delimited),
+        ("/close-short/", close_delimited_short),
+        ("/close-data/", close_delimited_data),
+        ("/close-short-data/", close_delimited_short_data),
+        ("/slow/", slow),
+        ("/drip", drip),
     ]
 
 
@@ -207,6 +327,11 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True, help="folder of the served files")
     parser.add_argument("--log", required=True, help="file the request paths are appended to")
+    parser.add_argument("--port", type=int, default=0, help="port to listen on; 0: any free one")
+    parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"),
+                        help="serve https with this certificate and key")
+    parser.add_argument("--serve-slowly", type=int, metavar="MS",
+                        help="spread every plain file over MS milliseconds, as /slow/MS/ does")
     args = parser.parse_args()
 
     log = Log(args.log)
@@ -215,8 +340,16 @@ def main():
     trap.listen()
     threading.Thread(target=run_trap, args=(trap, log), daemon=True).start()
 
-    server = Server(("127.0.0.1", 0), Handler)
+    server = Server(("127.0.0.1", args.port), Handler)
     server.root = args.root
+    server.slow_ms = args.serve_slowly
+    if args.tls:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(*args.tls)
+        # The handshake happens in the request's thread, so a client that
+        # refuses the certificate cannot hold the accepting loop.
+        server.socket = context.wrap_socket(server.socket, server_side=True,
+                                            do_handshake_on_connect=False)
     server.log = log
     server.trap_port = trap.getsockname()[1]
     print(server.server_address[1], flush=True)
