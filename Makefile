@@ -13,6 +13,8 @@ JOBS       ?= $(shell nproc)
 # make run share is configured against it.
 UPDATE_PORT ?= 8932
 CMAKE_GEN  := -G Ninja
+# The tree builds without a warning; the builds these commands make keep it so.
+WERROR     := -DQUENDLE_WERROR=ON
 SAN_ENV    := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
               UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
@@ -25,7 +27,7 @@ deps:
 
 build: deps
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DQUENDLE_UPDATE_URL=http://127.0.0.1:$(UPDATE_PORT)/
+	  -DQUENDLE_UPDATE_URL=http://127.0.0.1:$(UPDATE_PORT)/ $(WERROR)
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: test-plain test-asan test-fuzz
@@ -35,13 +37,13 @@ test-plain: build
 
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
-	  -DQUENDLE_SANITIZE=ON -DQUENDLE_BENCH=OFF
+	  -DQUENDLE_SANITIZE=ON -DQUENDLE_BENCH=OFF $(WERROR)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	$(SAN_ENV) ctest --no-tests=error --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 test-fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENDLE_FUZZ=ON
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENDLE_FUZZ=ON $(WERROR)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	ctest --no-tests=error --test-dir $(FUZZ_BUILD) --output-on-failure -j $(JOBS)
 
