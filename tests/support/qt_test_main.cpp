@@ -1,5 +1,6 @@
 // main() of the tests that need Qt: the offscreen platform, so no display is
-// needed, and one QApplication for the whole program.
+// needed, no session bus, so that nothing reaches the input method of the
+// desktop the tests run on, and one QApplication for the whole program.
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
