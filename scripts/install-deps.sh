@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   qt6-base-dev fonts-ipafont-gothic libcurl4-openssl-dev python3
   xvfb openbox xdotool x11-utils imagemagick
+  fcitx5 fcitx5-anthy fcitx5-frontend-qt6 dbus-daemon dbus-bin dbus-x11 xclip
 )
 
 missing=()
