@@ -20,7 +20,7 @@ InputMethodSwitch::InputMethodSwitch(const QDBusConnection& bus, QObject* parent
 
 void InputMethodSwitch::SwitchOnSoon()
 {
-    timer_.start(sentBefore_ ? kDelay : kFirstDelay);
+    timer_.start(triedBefore_ ? kDelay : kFirstDelay);
 }
 
 void InputMethodSwitch::Cancel()
@@ -28,6 +28,8 @@ void InputMethodSwitch::Cancel()
     timer_.stop();
 }
 
+// Connecting is a short exchange with the local bus daemon, not with the
+// input method, and Qt's own plugins have mostly connected already.
 QDBusConnection& InputMethodSwitch::Bus()
 {
     if (!bus_)
@@ -39,7 +41,7 @@ QDBusConnection& InputMethodSwitch::Bus()
 // another until the first is given up.
 void InputMethodSwitch::Send()
 {
-    sentBefore_ = true;
+    triedBefore_ = true;
     if (pending_ != nullptr || !Bus().isConnected())
         return;
     const InputMethodController& c = kFcitx5Controller;

@@ -66,7 +66,7 @@ private:
 
     std::optional<QDBusConnection> bus_;
     QTimer timer_;
-    bool sentBefore_ = false;
+    bool triedBefore_ = false;
     QDBusPendingCallWatcher* pending_ = nullptr;
 };
 
