@@ -18,12 +18,16 @@ WERROR     := -DQUENDLE_WERROR=ON
 SAN_ENV    := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
               UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all deps build test test-plain test-asan test-fuzz bench run package clean
+.PHONY: all deps test-deps build test test-plain test-asan test-fuzz bench run package clean
 
 all: build
 
 deps:
 	@scripts/install-deps.sh
+
+# The tests also use a real input method.
+test-deps:
+	@scripts/install-deps.sh test
 
 build: deps
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -32,10 +36,10 @@ build: deps
 
 test: test-plain test-asan test-fuzz
 
-test-plain: build
+test-plain: build test-deps
 	ctest --no-tests=error --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-test-asan: deps
+test-asan: test-deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
 	  -DQUENDLE_SANITIZE=ON -DQUENDLE_BENCH=OFF $(WERROR)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)

@@ -232,6 +232,8 @@ private:
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The keyword box's focus must not switch the desktop's input method.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     if (argc == 3 && std::string(argv[1]) == qnd::bench::kChildFlag)
         return qnd::bench::StartUpChild(argc, argv, argv[2]);
     QApplication app(argc, argv);

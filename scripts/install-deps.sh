@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Quendle needs to build, run and test, when they
 # are missing. Uses sudo when not run as root.
+#   install-deps.sh        what building and running need
+#   install-deps.sh test   that and what only the tests use
 set -euo pipefail
 
 packages=(
@@ -11,6 +13,11 @@ packages=(
   xvfb openbox xdotool x11-utils imagemagick iproute2
   desktop-file-utils appstream dpkg-dev weston xwayland qt6-wayland
 )
+# A real input method with a Japanese engine, a private session bus and the
+# clipboard tool the desktop tests drive them with. Only the tests get them:
+# make run leaves the user's input method as it is.
+test_packages=(fcitx5 fcitx5-anthy fcitx5-frontend-qt6 dbus-daemon dbus-bin xclip)
+[ "${1:-}" = test ] && packages+=("${test_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,7 +4,11 @@
 // box gains the focus, so a change takes effect at the next focus.
 #include <QLineEdit>
 
+class QFocusEvent;
+
 namespace qnd {
+
+class InputMethodSwitch;
 
 enum class ImeMode {
     imHira,     // switch the input method on for hiragana at each focus
@@ -19,8 +23,20 @@ public:
     void SetImeMode(ImeMode mode) { imeMode_ = mode; }
     ImeMode GetImeMode() const { return imeMode_; }
 
+    // The switch the box asks at each focus in imHira; without one given,
+    // the box makes its own on the session bus at the first such focus.
+    // The box does not own a given switch.
+    void SetInputMethodSwitch(InputMethodSwitch* imeSwitch) { imeSwitch_ = imeSwitch; }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
 private:
+    InputMethodSwitch& Switch();
+
     ImeMode imeMode_ = ImeMode::imHira;
+    InputMethodSwitch* imeSwitch_ = nullptr;
 };
 
 } // namespace qnd

@@ -1,0 +1,63 @@
+#include <platform/input_method_switch.h>
+
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+
+namespace qnd {
+
+InputMethodSwitch::InputMethodSwitch(QObject* parent) : QObject(parent)
+{
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, &InputMethodSwitch::Send);
+}
+
+InputMethodSwitch::InputMethodSwitch(const QDBusConnection& bus, QObject* parent)
+    : InputMethodSwitch(parent)
+{
+    bus_.emplace(bus);
+}
+
+void InputMethodSwitch::SwitchOnSoon()
+{
+    timer_.start(triedBefore_ ? kDelay : kFirstDelay);
+}
+
+void InputMethodSwitch::Cancel()
+{
+    timer_.stop();
+}
+
+// Connecting is a short exchange with the local bus daemon, not with the
+// input method, and Qt's own plugins have mostly connected already.
+QDBusConnection& InputMethodSwitch::Bus()
+{
+    if (!bus_)
+        bus_.emplace(QDBusConnection::sessionBus());
+    return *bus_;
+}
+
+// One request at a time: a controller that does not answer is not sent
+// another until the first is given up.
+void InputMethodSwitch::Send()
+{
+    triedBefore_ = true;
+    if (pending_ != nullptr || !Bus().isConnected())
+        return;
+    const InputMethodController& c = kFcitx5Controller;
+    QDBusMessage call = QDBusMessage::createMethodCall(c.service, c.path, c.interface,
+                                                       c.switchOnMethod);
+    // The bus could start fcitx5 for the call; the user who runs another
+    // input method, or none, does not want it started.
+    call.setAutoStartService(false);
+    pending_ = new QDBusPendingCallWatcher(
+        Bus().asyncCall(call, static_cast<int>(kReplyTimeout.count())), this);
+    // The answer, or the error of an absent controller, needs nothing more.
+    connect(pending_, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* answered) {
+                answered->deleteLater();
+                pending_ = nullptr;
+            });
+}
+
+} // namespace qnd

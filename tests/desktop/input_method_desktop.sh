@@ -1,0 +1,277 @@
+#!/usr/bin/env bash
+# Japanese input in the keyword box with the real fcitx5 and its Anthy
+# engine: a private Xvfb display under openbox, a private session bus, and
+# fcitx5 with a profile of the test's own, reached by Qt's fcitx5 plugin
+# (QT_IM_MODULE=fcitx, as a desktop session sets it).
+#
+# With AutoIMEControl on, the keyword box's focus at start-up and a click
+# into it turn fcitx5 on with Anthy; romaji typed through it and committed
+# with Enter leave the hiragana word in the box and the card that holds it
+# in katakana in the grid; after the input method was turned off by hand,
+# the next focus turns it on again.
+# With AutoIMEControl off, focus leaves it off. Without fcitx5 on the bus,
+# Latin typing searches, nothing is shown and fcitx5 is not started.
+#
+#   input_method_desktop.sh APP_DIR ARTEFACT_PNG
+set -euo pipefail
+
+app_dir=$1
+artefact=$2
+work=$(mktemp -d /tmp/qnd_ime_XXXXXX)
+pids=()
+
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+shot="$work/shot.png"
+fail() {
+    echo "FAIL: $*" >&2
+    for log in "$work"/*.log; do
+        [ -s "$log" ] && sed "s/^/$(basename "$log" .log): /" "$log" >&2
+    done
+    if [ -f "$shot" ]; then
+        mkdir -p "$(dirname "$artefact")"
+        cp "$shot" "$artefact"
+    fi
+    exit 1
+}
+
+# Polls until the command succeeds: the program may be a slow sanitizer
+# build on a loaded machine. Fails with the message after 20 seconds.
+wait_until() {
+    local message=$1
+    shift
+    for _ in $(seq 200); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    fail "$message"
+}
+
+# --- The desktop: display, window manager, session bus -------------------
+
+display_number=$(( 90 + $$ % 500 ))
+while [ -e "/tmp/.X11-unix/X$display_number" ] || [ -e "/tmp/.X$display_number-lock" ]; do
+    display_number=$((display_number + 1))
+done
+export DISPLAY=":$display_number"
+export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" HOME="$work/home"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$XDG_CONFIG_HOME/fcitx5" "$HOME"
+unset QT_QPA_PLATFORM GTK_IM_MODULE XMODIFIERS
+export QT_IM_MODULE=fcitx
+
+Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+wait_until "Xvfb did not start on $DISPLAY" xdpyinfo >/dev/null 2>&1
+
+# The bus knows how to start fcitx5, as a desktop's bus does; nothing but
+# the test is to start it.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
+dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS" >"$work/dbus.log" 2>&1 &
+pids+=($!)
+bus_call() {
+    dbus-send --session --print-reply=literal --reply-timeout=2000 "$@" 2>/dev/null
+}
+wait_until "the session bus did not start" \
+    bus_call --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetId >/dev/null
+
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+
+# --- fcitx5 with Anthy -------------------------------------------------
+
+cat >"$XDG_CONFIG_HOME/fcitx5/profile" <<'EOF'
+[Groups/0]
+Name=Default
+Default Layout=us
+DefaultIM=anthy
+
+[Groups/0/Items/0]
+Name=keyboard-us
+Layout=
+
+[Groups/0/Items/1]
+Name=anthy
+Layout=
+
+[GroupOrder]
+0=Default
+EOF
+
+controller() {
+    bus_call --dest=org.fcitx.Fcitx5 /controller "org.fcitx.Fcitx.Controller1.$1" |
+        awk '{ print $NF }'
+}
+fcitx5_on_bus() {
+    [ "$(bus_call --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+        string:org.fcitx.Fcitx5 | awk '{ print $NF }')" = true ]
+}
+# State is 0 with no input context focused, 1 off, 2 on.
+state_is() { [ "$(controller State)" = "$1" ]; }
+engine_is() { [ "$(controller CurrentInputMethod)" = "$1" ]; }
+is_on_with_anthy() { state_is 2 && engine_is anthy; }
+# Qt's plugin has made the window's input context and focused it.
+context_focused() {
+    local state
+    state=$(controller State)
+    [ -n "$state" ] && [ "$state" != 0 ]
+}
+
+# Only the X11 side and the D-Bus front end Qt's plugin talks to.
+fcitx5 --disable=wayland,waylandim,ibusfrontend,fcitx4frontend,kimpanel,notificationitem,notifications \
+    >"$work/fcitx5.log" 2>&1 &
+fcitx5_pid=$!
+pids+=($fcitx5_pid)
+wait_until "fcitx5 did not come on the bus" fcitx5_on_bus
+wait_until "fcitx5 did not load Anthy" grep -q 'Loaded addon anthy' "$work/fcitx5.log"
+
+# --- Quendle -------------------------------------------------------------
+
+# A sanitizer build reports leaks of the system libraries under Qt's X11
+# platform at exit; those are not ours.
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# libxkbcommon hands strndup a bound longer than its unterminated buffer.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
+
+quendle=
+left=0
+top=0
+# Starts Quendle in a fresh AppDir with these settings lines and finds its
+# window.
+start_quendle() {
+    local dir="$work/app-$1"
+    shift
+    mkdir "$dir"
+    cp "$app_dir/quendle" "$app_dir"/*.csv "$dir/"
+    printf '[qnd]\r\nOnlineUpdate=0\r\n' >"$dir/qnd.ini"
+    for line in "$@"; do printf '%s\r\n' "$line" >>"$dir/qnd.ini"; done
+    "$dir/quendle" >"$work/quendle.log" 2>&1 &
+    quendle=$!
+    pids+=($quendle)
+    local window geometry
+    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quendle$' | head -1) ||
+        fail "the Quendle window did not appear"
+    geometry=$(xwininfo -id "$window")
+    left=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$geometry")
+    top=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$geometry")
+}
+quit_quendle() {
+    click 481 11
+    for _ in $(seq 100); do kill -0 "$quendle" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$quendle" 2>/dev/null && fail "the close button did not end Quendle"
+    wait "$quendle" || fail "Quendle exited with an error"
+}
+
+click() { xdotool mousemove $((left + $1)) $((top + $2)) click 1; }
+snap() {
+    import -window root -crop "492x490+$left+$top" -depth 8 "$shot"
+    mogrify +repage "$shot"
+}
+pixel() {
+    convert "$shot" -format '%[hex:p{'"$1"','"$2"'}]' info: | cut -c1-6 | tr 'A-F' 'a-f'
+}
+pixel_is() { snap && [ "$(pixel "$1" "$2")" = "$3" ]; }
+expect_pixel() {
+    local got
+    got=$(pixel "$1" "$2")
+    [ "$got" = "$3" ] || fail "pixel ($1,$2) is $got, expected $3: $4"
+}
+# The keyword box's text, through the clipboard as a user would copy it.
+keyword_text() {
+    xdotool key ctrl+a ctrl+c
+    timeout 5 xclip -o -selection clipboard 2>/dev/null
+}
+keyword_is() { [ "$(keyword_text)" = "$1" ]; }
+# Only the main window: no message box came up.
+one_window() {
+    [ "$(xdotool search --onlyvisible --name '^Quendle$' | wc -l)" = 1 ] ||
+        fail "a second window came up: $(cat "$work/quendle.log")"
+}
+# The grid shows one selected row and the panel the card with the keyword
+# "edge" (Lantern Edge, top bar red, yellow, yellow).
+expect_lantern_edge() {
+    wait_until "the card for the Latin keyword was not drawn" pixel_is 288 40 ee6666
+    expect_pixel 12 83 9a988d "the first result row, selected"
+    expect_pixel 12 120 d6d4c4 "no second result row"
+}
+
+# 1. AutoIMEControl on (the default).
+start_quendle on
+wait_until "fcitx5 never saw the window's input context" context_focused
+# The box has the focus from the start, so fcitx5 is on once the plugin has
+# set up the window.
+wait_until "fcitx5 was not turned on at start-up" is_on_with_anthy
+
+# Move the focus away and turn the input method off, so that it is the
+# click that turns it on. Off by hand: away from a text box Qt hands no keys
+# to the input method, so not the toggle key but fcitx5's own command, as
+# from its tray menu.
+xdotool key Tab
+fcitx5-remote -c
+wait_until "fcitx5 did not turn off by hand" state_is 1
+click 100 60
+wait_until "clicking into the keyword box did not turn fcitx5 on with Anthy" is_on_with_anthy
+
+# Romaji through Anthy, committed with Enter: the hiragana word, which the
+# sample card "RX-9 ライフル" holds in katakana only.
+xdotool type --delay 100 raifuru
+xdotool key Return
+wait_until "the committed keyword found no card" pixel_is 12 83 9a988d
+wait_until "the card for the keyword was not drawn" pixel_is 288 40 bb66dd
+expect_pixel 12 120 d6d4c4 "no second result row"
+expect_pixel 428 40 bb66dd "the purple second segment of the top bar"
+expect_pixel 377 104 7e7c74 "the fourth box, dark for three pips"
+for x in 395 413 431; do expect_pixel "$x" 104 e5e2d4 "a lit box of the last three"; done
+mkdir -p "$(dirname "$artefact")"
+cp "$shot" "$artefact"
+wait_until "the keyword box does not hold らいふる" keyword_is らいふる
+
+# Away with Tab, the input method turned off by hand, back with Shift+Tab.
+xdotool key Tab
+fcitx5-remote -c
+wait_until "fcitx5 did not turn off by hand" state_is 1
+xdotool key shift+Tab
+wait_until "coming back to the keyword box did not turn fcitx5 on again" is_on_with_anthy
+one_window
+quit_quendle
+
+# 2. AutoIMEControl off: focus leaves fcitx5 off, and Latin keys go straight
+# into the box.
+start_quendle off AutoIMEControl=0
+wait_until "fcitx5 never saw the window's input context" context_focused
+xdotool key Tab
+click 100 60
+xdotool type --delay 100 edge
+expect_lantern_edge
+state_is 1 || fail "fcitx5 is on (state $(controller State)) with AutoIMEControl off"
+one_window
+quit_quendle
+
+# 3. No fcitx5 on the bus. The bus monitor shows the switch going out and
+# failing for want of fcitx5, rather than the bus starting it.
+kill "$fcitx5_pid"
+wait "$fcitx5_pid" 2>/dev/null || true
+fcitx5_off_bus() { ! fcitx5_on_bus; }
+wait_until "fcitx5 did not leave the bus" fcitx5_off_bus
+dbus-monitor --session "type='method_call',interface='org.fcitx.Fcitx.Controller1'" "type='error'" \
+    >"$work/monitor.log" 2>&1 &
+pids+=($!)
+wait_until "the bus monitor did not start" grep -q NameAcquired "$work/monitor.log"
+start_quendle none
+click 100 60
+xdotool type --delay 100 edge
+expect_lantern_edge
+switch_refused() {
+    grep -q 'member=Activate' "$work/monitor.log" &&
+        grep -q 'error_name=org.freedesktop.DBus.Error.NameHasNoOwner' "$work/monitor.log"
+}
+wait_until "no switch went out, or it did not fail for want of fcitx5" switch_refused
+fcitx5_on_bus && fail "fcitx5 was started for Quendle"
+one_window
+quit_quendle
+echo "input method desktop run passed; screenshot in $artefact"
