@@ -3,44 +3,36 @@
 #include <carddata/cp932.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <span>
+#include <thread>
 
 namespace qnd {
 namespace {
 
 constexpr std::size_t kNotFound = std::string_view::npos;
 
-// First occurrence of needle in haystack[from, to) that begins on a character
-// boundary of the text haystack[textStart, to), or kNotFound. An occurrence
-// on a second byte does not count; the search goes on from the next byte.
-std::size_t FindOnBoundary(std::string_view haystack, std::string_view needle,
-                           std::size_t textStart, std::size_t from, std::size_t to)
+// First occurrence of needle in text that begins on a character boundary,
+// or kNotFound. An occurrence on a second byte does not count; the search
+// goes on from the next byte.
+std::size_t FindOnBoundary(std::string_view text, std::string_view needle)
 {
-    std::string_view text = haystack.substr(textStart, to - textStart);
-    while (from + needle.size() <= to) {
-        const void* hit = memmem(haystack.data() + from, to - from, needle.data(), needle.size());
+    std::size_t from = 0;
+    while (from + needle.size() <= text.size()) {
+        const void* hit = memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
         if (!hit)
             return kNotFound;
-        auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - haystack.data());
-        if (IsCharBoundary(text, at - textStart))
+        auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+        if (IsCharBoundary(text, at))
             return at;
         from = at + 1;
     }
     return kNotFound;
 }
 
-bool ContainsOnBoundary(std::string_view text, std::string_view needle)
-{
-    return FindOnBoundary(text, needle, 0, 0, text.size()) != kNotFound;
-}
-
-bool StartsWithAt(std::string_view text, std::size_t at, std::string_view needle)
-{
-    return text.size() - at >= needle.size() && std::memcmp(text.data() + at, needle.data(), needle.size()) == 0;
-}
-
 // True when the text's last character is a lead byte without its second
-// byte. Such a keyword can match the first byte of a text character, whose
+// byte. Such a keyword matches the first byte of a text character, whose
 // lead byte the kana fold may change.
 bool EndsInLoneLeadByte(std::string_view text)
 {
@@ -50,51 +42,85 @@ bool EndsInLoneLeadByte(std::string_view text)
     return !text.empty() && last == text.size() - 1 && IsLeadByte(static_cast<unsigned char>(text.back()));
 }
 
-SearchIndex::ByteCounts CountBytes(std::string_view text)
+bool HasKatakanaFoldTarget(std::string_view text)
 {
-    SearchIndex::ByteCounts counts{};
-    for (unsigned char b : text)
-        ++counts[b];
-    return counts;
+    for (std::size_t at = 0; at < text.size(); at += CharLength(text, at)) {
+        if (CharLength(text, at) == 2 &&
+            IsKatakanaFoldTarget(static_cast<std::uint16_t>(static_cast<unsigned char>(text[at]) << 8 |
+                                                            static_cast<unsigned char>(text[at + 1]))))
+            return true;
+    }
+    return false;
 }
 
-// Finds a needle by memchr on its rarest byte and a compare around it. With
-// a rare byte this runs at memchr's speed, and unlike memmem it costs nothing
-// to restart, which the search does at every line that matches.
-class NeedleFinder {
-public:
-    NeedleFinder(std::string_view haystack, std::string_view needle, const SearchIndex::ByteCounts& counts)
-        : haystack_(haystack), needle_(needle)
+std::span<const std::string_view> Span(const LineList& lines)
+{
+    return {lines.begin(), lines.end()};
+}
+
+// The line that holds pos, stepping forward from line (which starts at or
+// before pos): matches come in line order, so the step is mostly none or
+// short, and a long one gallops.
+std::size_t LineAt(const std::vector<std::size_t>& starts, std::size_t line, std::size_t pos)
+{
+    if (starts[line + 1] > pos)
+        return line;
+    const std::size_t count = starts.size() - 1;
+    std::size_t step = 1;
+    while (line + step < count && starts[line + step] <= pos) {
+        line += step;
+        step *= 2;
+    }
+    const auto last = starts.begin() + static_cast<std::ptrdiff_t>(std::min(line + step, count) + 1);
+    return static_cast<std::size_t>(
+               std::upper_bound(starts.begin() + static_cast<std::ptrdiff_t>(line), last, pos) - starts.begin()) - 1;
+}
+
+// The forms of a keyword the search compares. The folded copy holds text
+// with hiragana turned to katakana, so a place where the folded keyword
+// stands may hold the keyword, its katakana form, or neither (hiragana where
+// the keyword has katakana, or a mix); when the folded keyword has katakana
+// the card bytes at the place decide.
+struct KeywordForms {
+    explicit KeywordForms(std::string_view keyword)
+        : upper(UpperCase(keyword)),
+          folded(ToKatakana(upper)),
+          loneLead(EndsInLoneLeadByte(upper)),
+          needsCardBytes(loneLead || HasKatakanaFoldTarget(folded))
     {
-        for (std::size_t i = 1; i < needle.size(); ++i)
-            if (counts[static_cast<unsigned char>(needle[i])] < counts[static_cast<unsigned char>(needle[anchor_])])
-                anchor_ = i;
     }
 
-    // The first occurrence at or after from, or kNotFound.
-    std::size_t Find(std::size_t from) const
+    // The bytes to find in the copy. A lone lead byte at the end is left
+    // out: the fold may have changed the lead byte it matches.
+    std::string_view Needle() const
     {
-        if (from + needle_.size() > haystack_.size())
-            return kNotFound;
-        const char anchorByte = needle_[anchor_];
-        const std::size_t lastAnchor = haystack_.size() - needle_.size() + anchor_;
-        for (std::size_t scan = from + anchor_; scan <= lastAnchor;) {
-            const void* hit = std::memchr(haystack_.data() + scan, anchorByte, lastAnchor + 1 - scan);
-            if (!hit)
-                return kNotFound;
-            const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - haystack_.data()) - anchor_;
-            if (std::memcmp(haystack_.data() + at, needle_.data(), needle_.size()) == 0)
-                return at;
-            scan = at + anchor_ + 1;
-        }
-        return kNotFound;
+        return loneLead ? std::string_view(folded).substr(0, folded.size() - 1) : std::string_view(folded);
     }
 
-private:
-    std::string_view haystack_;
-    std::string_view needle_;
-    std::size_t anchor_ = 0;
+    // True when the card line, upper-cased, holds the keyword or its
+    // katakana form at at, a character boundary with folded.size() bytes
+    // of the line from there.
+    bool AtCardBytes(std::string_view line, std::size_t at, std::string& scratch) const
+    {
+        const std::string_view bytes = line.substr(at, folded.size());
+        if (bytes == upper || bytes == folded)
+            return true;
+        scratch.assign(bytes);
+        UpperCaseInPlace(scratch);
+        return scratch == upper || scratch == folded;
+    }
+
+    std::string upper;
+    std::string folded;
+    bool loneLead;
+    bool needsCardBytes;
 };
+
+bool AnyByteAbsent(std::string_view bytes, const ByteCounts& counts)
+{
+    return std::any_of(bytes.begin(), bytes.end(),
+                       [&](char c) { return counts[static_cast<unsigned char>(c)] == 0; });
+}
 
 } // namespace
 
@@ -102,156 +128,113 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view part)
 {
     if (text.empty() || part.empty())
         return false;
-    return ContainsOnBoundary(UpperCase(text), UpperCase(part));
+    return FindOnBoundary(UpperCase(text), UpperCase(part)) != kNotFound;
+}
+
+// A build of the copy on a thread of its own. Destroying it stops the build
+// and waits for the thread; Take waits for the build to finish.
+class SearchIndex::Background {
+public:
+    explicit Background(std::span<const std::string_view> lines)
+        : thread_([this, lines] { result_ = BuildSearchCopy(lines, &cancel_); })
+    {
+    }
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+    ~Background()
+    {
+        cancel_.store(true, std::memory_order_relaxed);
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    std::unique_ptr<SearchCopy> Take()
+    {
+        thread_.join();
+        return std::move(result_);
+    }
+
+private:
+    std::atomic<bool> cancel_{false};
+    std::unique_ptr<SearchCopy> result_;
+    std::thread thread_; // last, so that it starts when the rest exists
+};
+
+SearchIndex::SearchIndex(Scanner scanner) : finder_(FinderFor(scanner)) {}
+SearchIndex::~SearchIndex() = default;
+SearchIndex::SearchIndex(SearchIndex&&) noexcept = default;
+SearchIndex& SearchIndex::operator=(SearchIndex&&) noexcept = default;
+
+void SearchIndex::StartBuilding(const LineList& lines)
+{
+    if (copy_ || background_ || lines.Empty())
+        return;
+    background_ = std::make_unique<Background>(Span(lines));
 }
 
 void SearchIndex::Invalidate()
 {
-    built_ = false;
-    katakanaBuilt_ = false;
-    upper_ = std::string();
-    upperKatakana_ = std::string();
-    starts_ = std::vector<std::size_t>();
+    background_.reset();
+    copy_.reset();
 }
 
-void SearchIndex::Build(const LineList& lines)
+const SearchCopy& SearchIndex::Copy(const LineList& lines)
 {
-    std::size_t total = 0;
-    for (std::string_view line : lines)
-        total += line.size() + 1;
-    upper_.clear();
-    upper_.reserve(total);
-    starts_.clear();
-    starts_.reserve(lines.Count() + 1);
-    for (std::string_view line : lines) {
-        starts_.push_back(upper_.size());
-        upper_ += line;
-        // Keeps a match from running into the next line in the common case;
-        // Scan checks line ends anyway, since a line may hold any byte.
-        upper_ += '\n';
+    if (background_) {
+        copy_ = background_->Take();
+        background_.reset();
     }
-    starts_.push_back(upper_.size());
-    // Upper-casing the whole buffer equals upper-casing each line: '\n' is no
-    // letter, and a lead byte that ends a line only swallows that '\n'.
-    UpperCaseInPlace(upper_);
-    upperCounts_ = CountBytes(upper_);
-    built_ = true;
-    katakanaBuilt_ = false;
+    if (!copy_)
+        copy_ = BuildSearchCopy(Span(lines));
+    return *copy_;
 }
 
-void SearchIndex::BuildKatakanaFold()
+void SearchIndex::Search(const LineList& lines, std::string_view keyword, LineList& results)
 {
-    // Built on the first hiragana keyword only; most sessions never need it.
-    upperKatakana_ = upper_;
-    ToKatakanaInPlace(upperKatakana_);
-    upperKatakanaCounts_ = CountBytes(upperKatakana_);
-    katakanaBuilt_ = true;
-}
+    results.StartSharing(lines);
+    if (keyword.empty() || lines.Empty())
+        return;
+    const KeywordForms forms(keyword);
+    const std::string_view needleBytes = forms.Needle();
+    if (needleBytes.empty()) {
+        // A lone lead byte alone matches the start of many characters; no
+        // keyword typed in the box is one, so the rule runs line by line.
+        const std::string katakana = ToKatakana(keyword);
+        for (std::size_t i = 0; i < lines.Count(); ++i)
+            if (ContainsIgnoringCase(lines.Get(i), keyword) || ContainsIgnoringCase(lines.Get(i), katakana))
+                results.AddLineOf(lines, i);
+        return;
+    }
 
-// Calls accept(lineIndex, lineStart, lineEnd, matchStart) for every line of
-// haystack that holds needle on a character boundary, once per line (at its
-// first such match), in order.
-template <typename Accept>
-void SearchIndex::Scan(const std::string& haystack, const ByteCounts& counts, std::string_view needle,
-                       Accept&& accept) const
-{
-    const NeedleFinder finder(haystack, needle, counts);
-    const std::size_t lineCount = starts_.size() - 1;
+    const SearchCopy& copy = Copy(lines);
+    if (copy.Size() < needleBytes.size() || AnyByteAbsent(needleBytes, copy.counts))
+        return;
+    const Needle needle = MakeNeedle(needleBytes, copy.counts);
+    const bool restToCompare = needleBytes.size() > 2; // the filter compares two bytes
+    const std::size_t to = copy.Size() - needleBytes.size() + 1;
+    std::string scratch;
     std::size_t line = 0;
     std::size_t from = 0;
-    while (line < lineCount) {
-        const std::size_t at = finder.Find(from);
-        if (at == kNotFound)
-            return;
-        if (at >= starts_[line + 1])
-            line = static_cast<std::size_t>(
-                       std::upper_bound(starts_.begin() + static_cast<std::ptrdiff_t>(line), starts_.end(), at) -
-                       starts_.begin()) - 1;
-        const std::size_t start = starts_[line];
-        const std::size_t end = starts_[line + 1] - 1; // before the '\n'
-        if (at + needle.size() > end) {
-            from = end + 1; // runs past the line end: no later match fits either
-            ++line;
-        } else if (IsCharBoundary(std::string_view(haystack).substr(start, end - start), at - start)) {
-            accept(line, start, end, at);
-            from = end + 1;
-            ++line;
+    while (from < to) {
+        const std::size_t at = finder_(copy, needle, from, to);
+        if (at == to)
+            break;
+        if (restToCompare && std::memcmp(copy.Text() + at, needleBytes.data(), needleBytes.size()) != 0) {
+            from = at + 1;
+            continue;
+        }
+        line = LineAt(copy.starts, line, at);
+        const std::size_t start = copy.starts[line];
+        const std::size_t next = copy.starts[line + 1]; // after the line's '\n'
+        if (at + forms.folded.size() >= next) {
+            from = next; // runs past the line end: no later match in it fits either
+        } else if (!forms.needsCardBytes || forms.AtCardBytes(lines.Get(line), at - start, scratch)) {
+            results.AddLineOf(lines, line);
+            from = next;
         } else {
             from = at + 1;
         }
     }
-}
-
-// Refills a result list with lines of the card list that share the card
-// list's bytes: a search on every keystroke copies no line.
-class SearchIndex::ResultFiller {
-public:
-    ResultFiller(const LineList& lines, LineList& results) : lines_(lines), results_(results)
-    {
-        results_.StartSharing(lines_);
-    }
-    ResultFiller(const ResultFiller&) = delete;
-    ResultFiller& operator=(const ResultFiller&) = delete;
-
-    void Add(std::size_t line) { results_.AddLineOf(lines_, line); }
-
-private:
-    const LineList& lines_;
-    LineList& results_;
-};
-
-// Two passes over the upper-cased text, one per form, merged in line order.
-void SearchIndex::ScanForEither(std::string_view first, std::string_view second,
-                                ResultFiller& results) const
-{
-    std::vector<std::size_t> found;
-    const auto collect = [&](std::size_t line, std::size_t, std::size_t, std::size_t) { found.push_back(line); };
-    Scan(upper_, upperCounts_, first, collect);
-    const auto firstCount = static_cast<std::ptrdiff_t>(found.size());
-    Scan(upper_, upperCounts_, second, collect);
-    std::inplace_merge(found.begin(), found.begin() + firstCount, found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
-    for (std::size_t line : found)
-        results.Add(line);
-}
-
-void SearchIndex::Search(const LineList& lines, std::string_view keyword, LineList& resultList)
-{
-    ResultFiller results(lines, resultList);
-    if (keyword.empty() || lines.Empty())
-        return;
-    if (!built_)
-        Build(lines);
-
-    const std::string upperKeyword = UpperCase(keyword);
-    if (!HasHiragana(upperKeyword)) {
-        // The katakana form equals the keyword: one test decides.
-        Scan(upper_, upperCounts_, upperKeyword, [&](std::size_t line, std::size_t, std::size_t, std::size_t) {
-            results.Add(line);
-        });
-        return;
-    }
-
-    const std::string katakanaKeyword = ToKatakana(upperKeyword);
-    if (EndsInLoneLeadByte(upperKeyword)) {
-        ScanForEither(upperKeyword, katakanaKeyword, results);
-        return;
-    }
-
-    // One pass over the text with its hiragana folded to katakana finds every
-    // line that holds the keyword or its katakana form, and the rare line
-    // that holds only a mix of the two; such a line is checked whole.
-    if (!katakanaBuilt_)
-        BuildKatakanaFold();
-    const std::string_view upper = upper_;
-    Scan(upperKatakana_, upperKatakanaCounts_, katakanaKeyword,
-         [&](std::size_t line, std::size_t start, std::size_t end, std::size_t at) {
-             const std::string_view text = upper.substr(start, end - start);
-             const bool exact = StartsWithAt(upper, at, katakanaKeyword) || StartsWithAt(upper, at, upperKeyword) ||
-                                ContainsOnBoundary(text, upperKeyword) || ContainsOnBoundary(text, katakanaKeyword);
-             if (exact)
-                 results.Add(line);
-         });
 }
 
 } // namespace qnd
