@@ -26,13 +26,23 @@ bool IsCandidate(const qnd::SearchCopy& copy, const qnd::Needle& needle, std::si
            copy.Text()[q + needle.second] == needle.bytes[needle.second] && copy.BeginsCharacter(q);
 }
 
+// Every candidate of [from, to), batch by batch, checking the contract of
+// each batch: in order, inside [from, resume), resume moving on.
 std::vector<std::size_t> AllCandidates(qnd::CandidateFinder find, const qnd::SearchCopy& copy,
                                        const qnd::Needle& needle, std::size_t from, std::size_t to)
 {
     std::vector<std::size_t> found;
-    for (std::size_t q = find(copy, needle, from, to); q < to; q = find(copy, needle, q + 1, to))
-        found.push_back(q);
-    Check(found.empty() || found.back() < to);
+    std::size_t batch[qnd::kCandidateRoom];
+    while (from < to) {
+        std::size_t resume = 0;
+        const std::size_t count = find(copy, needle, from, to, batch, resume);
+        Check(count <= qnd::kCandidateRoom && resume > from && resume <= to);
+        for (std::size_t i = 0; i < count; ++i) {
+            Check(batch[i] >= from && batch[i] < resume && (found.empty() || batch[i] > found.back()));
+            found.push_back(batch[i]);
+        }
+        from = resume;
+    }
     return found;
 }
 

@@ -13,25 +13,33 @@
 namespace qnd {
 namespace {
 
-std::size_t FindPlain(const SearchCopy& copy, const Needle& needle, std::size_t from, std::size_t to)
+std::size_t FindPlain(const SearchCopy& copy, const Needle& needle, std::size_t from, std::size_t to,
+                      std::size_t* out, std::size_t& resume)
 {
     const char* text = copy.Text();
     const char firstByte = needle.bytes[needle.first];
     const char secondByte = needle.bytes[needle.second];
+    std::size_t count = 0;
     std::size_t q = from;
-    while (q < to) {
+    while (q < to && count < kCandidateRoom) {
         const void* hit = std::memchr(text + q + needle.first, firstByte, to - q);
         if (hit == nullptr)
-            return to;
+            break;
         q = static_cast<std::size_t>(static_cast<const char*>(hit) - text) - needle.first;
         if (text[q + needle.second] == secondByte && copy.BeginsCharacter(q))
-            return q;
+            out[count++] = q;
         ++q;
     }
-    return to;
+    resume = count == kCandidateRoom ? q : to;
+    return count;
 }
 
 #ifdef QND_X86_SCANNERS
+
+// Positions a vector scanner tests in one go; it returns after the first go
+// with candidates.
+constexpr std::size_t kGo = 64;
+static_assert(kCandidateRoom >= kGo);
 
 // The boundary bits of the 32 positions from pos, lowest bit first, as the
 // vector compares' masks have them (x86 is little-endian).
@@ -42,53 +50,86 @@ inline std::uint32_t BoundaryBits(const std::uint8_t* bits, std::size_t pos)
     return static_cast<std::uint32_t>(word >> (pos & 7));
 }
 
-// The lowest candidate of a step's mask, or to; a mask bit past to is no
-// candidate.
-inline std::size_t Lowest(std::size_t step, std::uint32_t mask, std::size_t to)
+// Writes the positions of a go's mask bits, dropping those at or past to.
+inline std::size_t WriteGo(std::uint64_t mask, std::size_t p, std::size_t to, std::size_t* out)
 {
-    const std::size_t q = step + static_cast<std::size_t>(std::countr_zero(mask));
-    return q < to ? q : to;
+    if (to - p < kGo)
+        mask &= (std::uint64_t{1} << (to - p)) - 1;
+    std::size_t count = 0;
+    while (mask != 0) {
+        out[count++] = p + static_cast<std::size_t>(std::countr_zero(mask));
+        mask &= mask - 1;
+    }
+    return count;
 }
 
-std::size_t FindSse2(const SearchCopy& copy, const Needle& needle, std::size_t from, std::size_t to)
+// The vector scanners read up to kGo - 1 positions past to, which the
+// copy's padding allows.
+static_assert(SearchCopy::kTextPadding >= kGo);
+
+inline std::uint32_t Sse2Step(const SearchCopy& copy, const char* first, const char* second, __m128i firstByte,
+                              __m128i secondByte, std::size_t p)
+{
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second + p));
+    return static_cast<std::uint32_t>(
+               _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, firstByte), _mm_cmpeq_epi8(b, secondByte)))) &
+           BoundaryBits(copy.Boundaries(), p);
+}
+
+std::size_t FindSse2(const SearchCopy& copy, const Needle& needle, std::size_t from, std::size_t to,
+                     std::size_t* out, std::size_t& resume)
 {
     const char* first = copy.Text() + needle.first;
     const char* second = copy.Text() + needle.second;
     const __m128i firstByte = _mm_set1_epi8(needle.bytes[needle.first]);
     const __m128i secondByte = _mm_set1_epi8(needle.bytes[needle.second]);
-    for (std::size_t p = from; p < to; p += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + p));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second + p));
-        auto mask = static_cast<std::uint32_t>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, firstByte), _mm_cmpeq_epi8(b, secondByte))));
-        if (mask == 0)
-            continue;
-        mask &= BoundaryBits(copy.Boundaries(), p) & 0xFFFF;
+    std::size_t count = 0;
+    std::size_t p = from;
+    for (; p < to && count == 0; p += kGo) {
+        const std::uint64_t mask =
+            std::uint64_t{Sse2Step(copy, first, second, firstByte, secondByte, p)} |
+            std::uint64_t{Sse2Step(copy, first, second, firstByte, secondByte, p + 16)} << 16 |
+            std::uint64_t{Sse2Step(copy, first, second, firstByte, secondByte, p + 32)} << 32 |
+            std::uint64_t{Sse2Step(copy, first, second, firstByte, secondByte, p + 48)} << 48;
         if (mask != 0)
-            return Lowest(p, mask, to);
+            count += WriteGo(mask, p, to, out + count);
     }
-    return to;
+    resume = std::min(p, to);
+    return count;
+}
+
+// The candidates among the 32 positions from p, as mask bits.
+__attribute__((target("avx2"))) inline std::uint32_t Avx2Step(const SearchCopy& copy, const char* first,
+                                                              const char* second, __m256i firstByte,
+                                                              __m256i secondByte, std::size_t p)
+{
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + p));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second + p));
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(
+               _mm256_and_si256(_mm256_cmpeq_epi8(a, firstByte), _mm256_cmpeq_epi8(b, secondByte)))) &
+           BoundaryBits(copy.Boundaries(), p);
 }
 
 __attribute__((target("avx2"))) std::size_t FindAvx2(const SearchCopy& copy, const Needle& needle,
-                                                     std::size_t from, std::size_t to)
+                                                     std::size_t from, std::size_t to, std::size_t* out,
+                                                     std::size_t& resume)
 {
     const char* first = copy.Text() + needle.first;
     const char* second = copy.Text() + needle.second;
     const __m256i firstByte = _mm256_set1_epi8(needle.bytes[needle.first]);
     const __m256i secondByte = _mm256_set1_epi8(needle.bytes[needle.second]);
-    for (std::size_t p = from; p < to; p += 32) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + p));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second + p));
-        auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(
-            _mm256_and_si256(_mm256_cmpeq_epi8(a, firstByte), _mm256_cmpeq_epi8(b, secondByte))));
-        if (mask == 0)
-            continue;
-        mask &= BoundaryBits(copy.Boundaries(), p);
+    std::size_t count = 0;
+    std::size_t p = from;
+    for (; p < to && count == 0; p += kGo) {
+        const std::uint64_t mask =
+            std::uint64_t{Avx2Step(copy, first, second, firstByte, secondByte, p)} |
+            std::uint64_t{Avx2Step(copy, first, second, firstByte, secondByte, p + 32)} << 32;
         if (mask != 0)
-            return Lowest(p, mask, to);
+            count += WriteGo(mask, p, to, out + count);
     }
-    return to;
+    resume = std::min(p, to);
+    return count;
 }
 
 bool HasAvx2() { return __builtin_cpu_supports("avx2"); }

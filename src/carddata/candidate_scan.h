@@ -33,12 +33,18 @@ enum class Scanner {
 // The scanners this build and this processor can run, Plain first.
 std::vector<Scanner> AvailableScanners();
 
-// The first position q in [from, to) where text[q + first] and text[q +
-// second] equal the needle's bytes there and a character begins at q, or to
-// when there is none. to + needle size - 1 must not exceed the text's size.
-// The caller compares the rest of the needle.
+// Candidates are positions q where text[q + first] and text[q + second]
+// equal the needle's bytes there and a character begins at q; the caller
+// compares the rest of the needle. A finder writes the candidates of
+// [from, resume), in order, to out (room for kCandidateRoom) and returns how
+// many it wrote; resume > from unless from == to, and the range is done when
+// resume == to. to + needle size - 1 must not exceed the text's size. A
+// vector finder hands over the candidates of the first stretch of 64
+// positions that holds any: a caller that then skips to the next line reads
+// none of the bytes it skips, and a common byte costs no call per occurrence.
+inline constexpr std::size_t kCandidateRoom = 128;
 using CandidateFinder = std::size_t (*)(const SearchCopy& copy, const Needle& needle, std::size_t from,
-                                        std::size_t to);
+                                        std::size_t to, std::size_t* out, std::size_t& resume);
 
 // The finder of scanner, or of the plain scanner where this build or this
 // processor lacks it.

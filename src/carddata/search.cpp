@@ -3,6 +3,7 @@
 #include <carddata/cp932.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <span>
@@ -116,11 +117,196 @@ struct KeywordForms {
     bool needsCardBytes;
 };
 
+// The needle's bytes at text, which has padding to read past its end: a
+// short needle is compared by two overlapping words rather than a call.
+inline bool SameBytes(const char* text, std::string_view needle)
+{
+    constexpr std::size_t kWord = sizeof(std::uint64_t);
+    constexpr std::size_t kHalf = sizeof(std::uint32_t);
+    const std::size_t n = needle.size();
+    if (n >= kHalf && n < kWord) {
+        std::uint32_t a = 0, b = 0, c = 0, d = 0;
+        std::memcpy(&a, text, kHalf);
+        std::memcpy(&b, needle.data(), kHalf);
+        std::memcpy(&c, text + n - kHalf, kHalf);
+        std::memcpy(&d, needle.data() + n - kHalf, kHalf);
+        return a == b && c == d;
+    }
+    if (n < kWord || n > 2 * kWord)
+        return std::memcmp(text, needle.data(), n) == 0;
+    std::uint64_t a = 0, b = 0, c = 0, d = 0;
+    std::memcpy(&a, text, kWord);
+    std::memcpy(&b, needle.data(), kWord);
+    std::memcpy(&c, text + n - kWord, kWord);
+    std::memcpy(&d, needle.data() + n - kWord, kWord);
+    return a == b && c == d;
+}
+
 bool AnyByteAbsent(std::string_view bytes, const ByteCounts& counts)
 {
     return std::any_of(bytes.begin(), bytes.end(),
                        [&](char c) { return counts[static_cast<unsigned char>(c)] == 0; });
 }
+
+// The candidates of [from, to) one by one, taken from the finder a batch
+// at a time.
+class CandidateStream {
+public:
+    CandidateStream(const SearchCopy& copy, CandidateFinder finder, const Needle& needle, std::size_t from,
+                    std::size_t to)
+        : copy_(copy), finder_(finder), needle_(needle), resume_(from), to_(to)
+    {
+    }
+
+    // The first candidate at or after from (never before an earlier
+    // answer), or to.
+    std::size_t Next(std::size_t from)
+    {
+        for (;;) {
+            while (next_ < count_) {
+                const std::size_t q = batch_[next_++];
+                if (q >= from)
+                    return q;
+            }
+            if (resume_ >= to_)
+                return to_;
+            count_ = finder_(copy_, needle_, std::max(from, resume_), to_, batch_.data(), resume_);
+            next_ = 0;
+        }
+    }
+
+private:
+    const SearchCopy& copy_;
+    CandidateFinder finder_;
+    const Needle& needle_;
+    std::array<std::size_t, kCandidateRoom> batch_;
+    std::size_t count_ = 0;
+    std::size_t next_ = 0;
+    std::size_t resume_;
+    std::size_t to_;
+};
+
+// Places in the copy where the needle stands within one line, in [from, to).
+class PlaceFinder {
+public:
+    PlaceFinder(const SearchCopy& copy, CandidateFinder finder, const Needle& needle, std::size_t matchLength,
+                std::size_t from, std::size_t to)
+        : copy_(copy),
+          needle_(needle),
+          candidates_(copy, finder, needle, from, to),
+          restToCompare_(needle.bytes.size() > 2), // the filter compares two bytes
+          matchLength_(matchLength),
+          to_(to)
+    {
+    }
+
+    std::size_t End() const { return to_; }
+
+    // The first place at or after from where the needle stands and
+    // matchLength bytes fit before its line's end, with line set to the line
+    // that holds it (line starts at or before from); or End().
+    std::size_t Next(std::size_t from, std::size_t& line)
+    {
+        while (from < to_) {
+            const std::size_t at = candidates_.Next(from);
+            if (at == to_)
+                return to_;
+            if (restToCompare_ && !SameBytes(copy_.Text() + at, needle_.bytes)) {
+                from = at + 1;
+                continue;
+            }
+            line = LineAt(copy_.starts, line, at);
+            const std::size_t next = copy_.starts[line + 1]; // after the line's '\n'
+            if (at + matchLength_ < next)
+                return at;
+            from = next; // runs past the line end: no later place in it fits either
+        }
+        return to_;
+    }
+
+    // The first place on a line after line, with line set to its line.
+    std::size_t NextLine(std::size_t& line)
+    {
+        const std::size_t from = copy_.starts[line + 1];
+        ++line; // holds from: most matching lines are close together
+        return Next(from, line);
+    }
+
+private:
+    const SearchCopy& copy_;
+    const Needle& needle_;
+    CandidateStream candidates_;
+    bool restToCompare_;
+    std::size_t matchLength_;
+    std::size_t to_;
+};
+
+// Places whose card bytes decide, checked in batches: the card bytes lie
+// apart from the copy, and asking for a batch's bytes at once lets their
+// cache misses overlap instead of costing one after another. Lines are added
+// to the results in the order their first places came.
+class CheckedPlaces {
+public:
+    CheckedPlaces(const SearchCopy& copy, const LineList& lines, CandidateFinder finder, const Needle& needle,
+                  const KeywordForms& forms, LineList& results)
+        : copy_(copy), lines_(lines), finder_(finder), needle_(needle), forms_(forms), results_(results)
+    {
+    }
+
+    // The first place of a line; the next place handed in is on a later line.
+    void Add(std::size_t line, std::size_t at)
+    {
+        const char* bytes = lines_.Get(line).data() + (at - copy_.starts[line]);
+#if defined(__GNUC__) || defined(__clang__)
+        __builtin_prefetch(bytes);
+#endif
+        (void)bytes;
+        pending_[count_++] = {line, at};
+        if (count_ == kBatch)
+            Flush();
+    }
+
+    void Flush()
+    {
+        for (std::size_t i = 0; i < count_; ++i)
+            if (LineMatches(pending_[i].line, pending_[i].at))
+                results_.AddLineOf(lines_, pending_[i].line);
+        count_ = 0;
+    }
+
+private:
+    struct Place {
+        std::size_t line;
+        std::size_t at;
+    };
+    static constexpr std::size_t kBatch = 16;
+
+    // Tries the line's later places when the first one fails.
+    bool LineMatches(std::size_t line, std::size_t at)
+    {
+        const std::string_view text = lines_.Get(line);
+        const std::size_t start = copy_.starts[line];
+        if (forms_.AtCardBytes(text, at - start, scratch_))
+            return true;
+        const std::size_t end = copy_.Size() - needle_.bytes.size() + 1;
+        PlaceFinder places(copy_, finder_, needle_, forms_.folded.size(), at + 1,
+                           std::min(copy_.starts[line + 1], end));
+        for (at = places.Next(at + 1, line); at < places.End(); at = places.Next(at + 1, line))
+            if (forms_.AtCardBytes(text, at - start, scratch_))
+                return true;
+        return false;
+    }
+
+    const SearchCopy& copy_;
+    const LineList& lines_;
+    CandidateFinder finder_;
+    const Needle& needle_;
+    const KeywordForms& forms_;
+    LineList& results_;
+    std::array<Place, kBatch> pending_{};
+    std::size_t count_ = 0;
+    std::string scratch_;
+};
 
 } // namespace
 
@@ -210,31 +396,17 @@ void SearchIndex::Search(const LineList& lines, std::string_view keyword, LineLi
     if (copy.Size() < needleBytes.size() || AnyByteAbsent(needleBytes, copy.counts))
         return;
     const Needle needle = MakeNeedle(needleBytes, copy.counts);
-    const bool restToCompare = needleBytes.size() > 2; // the filter compares two bytes
-    const std::size_t to = copy.Size() - needleBytes.size() + 1;
-    std::string scratch;
+    PlaceFinder places(copy, finder_, needle, forms.folded.size(), 0, copy.Size() - needleBytes.size() + 1);
     std::size_t line = 0;
-    std::size_t from = 0;
-    while (from < to) {
-        const std::size_t at = finder_(copy, needle, from, to);
-        if (at == to)
-            break;
-        if (restToCompare && std::memcmp(copy.Text() + at, needleBytes.data(), needleBytes.size()) != 0) {
-            from = at + 1;
-            continue;
-        }
-        line = LineAt(copy.starts, line, at);
-        const std::size_t start = copy.starts[line];
-        const std::size_t next = copy.starts[line + 1]; // after the line's '\n'
-        if (at + forms.folded.size() >= next) {
-            from = next; // runs past the line end: no later match in it fits either
-        } else if (!forms.needsCardBytes || forms.AtCardBytes(lines.Get(line), at - start, scratch)) {
+    if (!forms.needsCardBytes) {
+        for (std::size_t at = places.Next(0, line); at < places.End(); at = places.NextLine(line))
             results.AddLineOf(lines, line);
-            from = next;
-        } else {
-            from = at + 1;
-        }
+        return;
     }
+    CheckedPlaces checked(copy, lines, finder_, needle, forms, results);
+    for (std::size_t at = places.Next(0, line); at < places.End(); at = places.NextLine(line))
+        checked.Add(line, at);
+    checked.Flush();
 }
 
 } // namespace qnd
