@@ -77,6 +77,18 @@ std::size_t LineAt(const std::vector<std::size_t>& starts, std::size_t line, std
                std::upper_bound(starts.begin() + static_cast<std::ptrdiff_t>(line), last, pos) - starts.begin()) - 1;
 }
 
+// Equal texts of the same length, compared without a call: the keywords
+// are a few bytes long.
+inline bool SameShortBytes(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 // The forms of a keyword the search compares. The folded copy holds text
 // with hiragana turned to katakana, so a place where the folded keyword
 // stands may hold the keyword, its katakana form, or neither (hiragana where
@@ -104,7 +116,7 @@ struct KeywordForms {
     bool AtCardBytes(std::string_view line, std::size_t at, std::string& scratch) const
     {
         const std::string_view bytes = line.substr(at, folded.size());
-        if (bytes == upper || bytes == folded)
+        if (SameShortBytes(bytes, folded) || SameShortBytes(bytes, upper))
             return true;
         scratch.assign(bytes);
         UpperCaseInPlace(scratch);
