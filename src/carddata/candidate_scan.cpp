@@ -99,18 +99,21 @@ std::size_t FindSse2(const SearchCopy& copy, const Needle& needle, std::size_t f
     return count;
 }
 
-// The candidates among the 32 positions from p, as mask bits.
+// The candidates among the 32 positions from p, as mask bits. A one-byte
+// filter (both positions the same) loads and compares once.
+template <bool kTwoBytes>
 __attribute__((target("avx2"))) inline std::uint32_t Avx2Step(const SearchCopy& copy, const char* first,
                                                               const char* second, __m256i firstByte,
                                                               __m256i secondByte, std::size_t p)
 {
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + p));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second + p));
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(
-               _mm256_and_si256(_mm256_cmpeq_epi8(a, firstByte), _mm256_cmpeq_epi8(b, secondByte)))) &
-           BoundaryBits(copy.Boundaries(), p);
+    __m256i equal = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + p)), firstByte);
+    if constexpr (kTwoBytes)
+        equal = _mm256_and_si256(
+            equal, _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(second + p)), secondByte));
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(equal)) & BoundaryBits(copy.Boundaries(), p);
 }
 
+template <bool kTwoBytes>
 __attribute__((target("avx2"))) std::size_t FindAvx2(const SearchCopy& copy, const Needle& needle,
                                                      std::size_t from, std::size_t to, std::size_t* out,
                                                      std::size_t& resume)
@@ -123,13 +126,20 @@ __attribute__((target("avx2"))) std::size_t FindAvx2(const SearchCopy& copy, con
     std::size_t p = from;
     for (; p < to && count == 0; p += kGo) {
         const std::uint64_t mask =
-            std::uint64_t{Avx2Step(copy, first, second, firstByte, secondByte, p)} |
-            std::uint64_t{Avx2Step(copy, first, second, firstByte, secondByte, p + 32)} << 32;
+            std::uint64_t{Avx2Step<kTwoBytes>(copy, first, second, firstByte, secondByte, p)} |
+            std::uint64_t{Avx2Step<kTwoBytes>(copy, first, second, firstByte, secondByte, p + 32)} << 32;
         if (mask != 0)
             count += WriteGo(mask, p, to, out + count);
     }
     resume = std::min(p, to);
     return count;
+}
+
+std::size_t FindAvx2Any(const SearchCopy& copy, const Needle& needle, std::size_t from, std::size_t to,
+                        std::size_t* out, std::size_t& resume)
+{
+    return needle.first == needle.second ? FindAvx2<false>(copy, needle, from, to, out, resume)
+                                         : FindAvx2<true>(copy, needle, from, to, out, resume);
 }
 
 bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
@@ -172,8 +182,8 @@ CandidateFinder FinderFor(Scanner scanner)
     switch (scanner) {
     case Scanner::Plain: return FindPlain;
     case Scanner::Sse2: return FindSse2;
-    case Scanner::Avx2: return HasAvx2() ? FindAvx2 : FindPlain;
-    case Scanner::Fastest: return HasAvx2() ? FindAvx2 : FindSse2;
+    case Scanner::Avx2: return HasAvx2() ? FindAvx2Any : FindPlain;
+    case Scanner::Fastest: return HasAvx2() ? FindAvx2Any : FindSse2;
     }
 #endif
     (void)scanner;
