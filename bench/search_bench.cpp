@@ -232,7 +232,7 @@ std::string Name(const char* method, std::size_t size, const Keyword& keyword)
 }
 std::string Name(const char* method, std::size_t size) { return std::string(method) + "/" + std::to_string(size); }
 
-// Keeps the measured time (microseconds) of every run by name, beside the
+// Keeps the measured time (in the runs' unit, microseconds) of every run by name, beside the
 // usual console output.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
@@ -288,8 +288,8 @@ void RegisterAll()
 
 void PrintSearchRatios(const RecordingReporter& reporter)
 {
-    std::printf("\n%-8s %-22s %11s %11s %11s %11s %13s %13s %15s\n", "cards", "keyword", "search us",
-                "floor us", "memmem us", "plain us", "search/floor", "memmem/search", "plain/search");
+    std::printf("\n%-8s %-22s %11s %11s %11s %11s %13s %13s %15s\n", "cards", "keyword", "search ms",
+                "floor ms", "memmem ms", "plain ms", "search/floor", "memmem/search", "plain/search");
     for (std::size_t size : kSizes) {
         const double floor = reporter.Time(Name("Floor", size));
         for (const Keyword& keyword : kKeywords) {
@@ -298,13 +298,13 @@ void PrintSearchRatios(const RecordingReporter& reporter)
             const double plain = reporter.Time(Name("Straightforward", size, keyword));
             if (search <= 0 || floor <= 0)
                 continue; // filtered out of this run
-            std::printf("%-8zu %-22s %11.1f %11.1f %11.1f %11.1f %13.2f %13.2f %15.1f\n", size, keyword.label,
+            std::printf("%-8zu %-22s %11.3f %11.3f %11.3f %11.3f %13.2f %13.2f %15.1f\n", size, keyword.label,
                         search / 1e3, floor / 1e3, memmem / 1e3, plain / 1e3, search / floor, memmem / search,
                         plain > 0 ? plain / search : 0.0);
         }
         const double build = reporter.Time(Name("CopyBuild", size));
         if (build > 0)
-            std::printf("%-8zu %-22s %11.1f us\n", size, "copy build", build / 1e3);
+            std::printf("%-8zu %-22s %11.2f ms\n", size, "copy build", build / 1e3);
     }
     std::printf("target at 100000 and 1000000 cards: search/floor <= 2.5 for every keyword\n");
 

@@ -118,6 +118,20 @@ TEST(SearchIndex, RenewedWhenTheCardListChanges)
     EXPECT_EQ(data.ResultList().Count(), 1u) << "a reload leaves the last results alone";
     data.SearchCards("alpha");
     EXPECT_EQ(data.ResultList().Lines(), (std::vector<std::string>{"3,alphabet"}));
+
+    // Revisions change lines while the copy of the loaded ones may still be
+    // in the making: the search must see the revised lines.
+    {
+        LineList file = MakeLines({"1,0,0,x,Blade,y", "2,0,0,x,Storm,y"});
+        file.SaveToFile(path);
+        LineList revisions = MakeLines({"Storm,5,revised"});
+        revisions.SaveToFile(dir + kRevisionFileName);
+    }
+    ASSERT_TRUE(data.LoadCardList(path, true));
+    data.SearchCards("REVISED");
+    EXPECT_EQ(data.ResultList().Lines(), (std::vector<std::string>{"2,0,0,x,Storm,revised"}));
+    data.SearchCards(",y");
+    EXPECT_EQ(data.ResultList().Lines(), (std::vector<std::string>{"1,0,0,x,Blade,y"}));
 }
 
 // Pieces that stress the boundary rule and the folds: kana whose second

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <span>
 #include <thread>
 
@@ -330,11 +331,19 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view part)
 }
 
 // A build of the copy on a thread of its own. Destroying it stops the build
-// and waits for the thread; Take waits for the build to finish.
+// and waits for the thread; Take waits for the build to finish. A build that
+// runs out of memory gives nothing, and the search then builds the copy
+// itself, where the error reaches the window's report.
 class SearchIndex::Background {
 public:
     explicit Background(std::span<const std::string_view> lines)
-        : thread_([this, lines] { result_ = BuildSearchCopy(lines, &cancel_); })
+        : thread_([this, lines] {
+              try {
+                  result_ = BuildSearchCopy(lines, &cancel_);
+              } catch (const std::bad_alloc&) {
+                  result_.reset();
+              }
+          })
     {
     }
     Background(const Background&) = delete;

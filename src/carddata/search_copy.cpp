@@ -9,7 +9,7 @@ namespace {
 
 constexpr unsigned char kFirstFoldedLead = 0x81; // every folded two-byte code has
 constexpr unsigned char kLastFoldedLead = 0x84;  // a lead byte in this range
-constexpr std::size_t kLinesBetweenCancelChecks = 4096;
+constexpr std::size_t kLinesBetweenCancelChecks = 256;
 
 // The fold as tables, so that the build costs a look-up per character rather
 // than a walk over the mapping runs.
