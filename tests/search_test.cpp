@@ -124,7 +124,7 @@ TEST(SearchIndex, RenewedWhenTheCardListChanges)
     {
         LineList file = MakeLines({"1,0,0,x,Blade,y", "2,0,0,x,Storm,y"});
         file.SaveToFile(path);
-        LineList revisions = MakeLines({"Storm,5,revised"});
+        LineList revisions = MakeLines({"1,Storm,5,revised"});
         revisions.SaveToFile(dir + kRevisionFileName);
     }
     ASSERT_TRUE(data.LoadCardList(path, true));
