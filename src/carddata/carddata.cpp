@@ -5,8 +5,8 @@
 
 #include <charconv>
 #include <optional>
-#include <vector>
 #include <utility>
+#include <vector>
 
 namespace qnd {
 
