@@ -1,26 +1,44 @@
-// Keyword search measured against two yardsticks over the same lines:
-//   floor            one memmem pass over the raw card bytes, keeping a view
-//                    of each matching line: no case folding, no boundary
-//                    rule;
+// Keyword search measured against yardsticks over the same card list, loaded
+// from a card file through the program's own loader (one block of bytes):
+//   floor            one memchr over the card bytes for a byte value that
+//                    occurs nowhere in them: the rate at which this machine
+//                    reads those bytes at all;
+//   memmem           one memmem pass over the raw card bytes for the
+//                    katakana form, keeping a view of each matching line: no
+//                    case folding, no boundary rule;
 //   straightforward  every line upper-cased and searched on every call, then
-//                    again for the katakana form.
-// After the runs it prints, per size and keyword, SearchCards / floor and
-// straightforward / SearchCards.
+//                    again for the katakana form (up to 100,000 cards).
+// Besides the runs it measures the first search after a load against later
+// ones, and in a child process of its own the peak memory after an ASCII and
+// a hiragana search. It ends with a table of ratios from this one run.
 
 #include "synthetic_cards.h"
 
+#include <carddata/carddata.h>
 #include <carddata/cp932.h>
 #include <carddata/search.h>
+#include <carddata/search_copy.h>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace qnd::bench {
 namespace {
@@ -36,38 +54,101 @@ const Keyword kKeywords[] = {
     {"hiragana-to-katakana", "どらごん"},
     {"kanji", "雷光"},
     {"second-byte", "\\"}, // mostly the second byte of ソ
+    {"absent-byte", "&"},  // a byte no card holds
 };
 
-const std::size_t kSizes[] = {1000, 10000, 100000};
+const std::size_t kSizes[] = {1000, 10000, 100000, 1000000};
+// The line-by-line reading takes seconds a call beyond this.
+constexpr std::size_t kLargestStraightforward = 100000;
+// Sizes whose memory is measured.
+const std::size_t kMemorySizes[] = {100000, 1000000};
+// How long a user takes at the least between seeing the cards and typing.
+constexpr auto kUserPause = std::chrono::milliseconds(150);
 
-const LineList& Cards(std::size_t count)
+constexpr const char* kMemoryChildFlag = "--memory-child";
+
+// Card files of every size, written once per run and removed at the end.
+class CardFiles {
+public:
+    CardFiles()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qnd_search_bench_XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        root_ = pattern;
+    }
+    ~CardFiles() { std::filesystem::remove_all(root_); }
+
+    std::string Dir(std::size_t count)
+    {
+        const std::string dir = (root_ / std::to_string(count)).string() + "/";
+        if (!std::filesystem::exists(dir + kCardFileName)) {
+            std::filesystem::create_directory(dir);
+            MakeSyntheticCards(count).SaveToFile(dir + kCardFileName);
+        }
+        return dir;
+    }
+    std::string Path(std::size_t count) { return Dir(count) + kCardFileName; }
+
+private:
+    std::filesystem::path root_;
+};
+
+CardFiles& Files()
 {
-    static std::map<std::size_t, std::unique_ptr<LineList>> cache;
+    static CardFiles files;
+    return files;
+}
+
+// A card list loaded as the program loads it, with its search copy built.
+CardData& Cards(std::size_t count)
+{
+    static std::map<std::size_t, std::unique_ptr<CardData>> cache;
     auto& cards = cache[count];
-    if (!cards)
-        cards = std::make_unique<LineList>(MakeSyntheticCards(count));
+    if (!cards) {
+        cards = std::make_unique<CardData>(Files().Dir(count));
+        cards->LoadCardList(Files().Path(count), false);
+        cards->SearchCards("x");
+    }
     return *cards;
+}
+
+// The card bytes in memory: the lines lie in one block in file order.
+std::string_view CardBytes(const LineList& cards)
+{
+    const std::string_view first = cards.Get(0);
+    const std::string_view last = cards.Get(cards.Count() - 1);
+    return {first.data(), static_cast<std::size_t>(last.data() + last.size() - first.data())};
 }
 
 std::string KeywordBytes(const Keyword& keyword) { return FromUtf8(keyword.utf8).value(); }
 
 void BM_SearchCards(benchmark::State& state, std::size_t size, Keyword keyword)
 {
-    const LineList& cards = Cards(size);
+    CardData& cards = Cards(size);
     const std::string bytes = KeywordBytes(keyword);
-    SearchIndex index;
-    LineList results;
-    index.Search(cards, bytes, results); // builds the index; measured apart
     for (auto _ : state) {
-        index.Search(cards, bytes, results);
-        benchmark::DoNotOptimize(results.Count());
+        cards.SearchCards(bytes);
+        benchmark::DoNotOptimize(cards.ResultList().Count());
     }
-    state.counters["hits"] = static_cast<double>(results.Count());
+    state.counters["hits"] = static_cast<double>(cards.ResultList().Count());
 }
 
-void BM_Floor(benchmark::State& state, std::size_t size, Keyword keyword)
+void BM_Floor(benchmark::State& state, std::size_t size)
 {
-    const LineList& cards = Cards(size);
+    const std::string_view bytes = CardBytes(Cards(size).CardList());
+    ByteCounts counts{};
+    for (unsigned char b : bytes)
+        ++counts[b];
+    const auto absent = static_cast<char>(std::find(counts.begin(), counts.end(), 0) - counts.begin());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(std::memchr(bytes.data(), absent, bytes.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+void BM_Memmem(benchmark::State& state, std::size_t size, Keyword keyword)
+{
+    const LineList& cards = Cards(size).CardList();
     const std::string needle = ToKatakana(KeywordBytes(keyword));
     std::string raw;
     std::vector<std::size_t> starts;
@@ -103,7 +184,7 @@ void BM_Floor(benchmark::State& state, std::size_t size, Keyword keyword)
 
 void BM_Straightforward(benchmark::State& state, std::size_t size, Keyword keyword)
 {
-    const LineList& cards = Cards(size);
+    const LineList& cards = Cards(size).CardList();
     const std::string bytes = KeywordBytes(keyword);
     LineList results;
     for (auto _ : state) {
@@ -116,18 +197,32 @@ void BM_Straightforward(benchmark::State& state, std::size_t size, Keyword keywo
     state.counters["hits"] = static_cast<double>(results.Count());
 }
 
-// The first search after a load builds the upper-cased copy; the first
-// hiragana keyword also builds the copy with kana folded. Keywords that hit
-// nothing, so that the figures are the builds alone.
-void BM_IndexBuild(benchmark::State& state, std::size_t size, const char* keywordUtf8)
+// The folded copy with its boundary bits and counts, in one pass.
+void BM_CopyBuild(benchmark::State& state, std::size_t size)
 {
-    const LineList& cards = Cards(size);
-    const std::string bytes = FromUtf8(keywordUtf8).value();
-    LineList results;
+    const LineList& cards = Cards(size).CardList();
+    const std::vector<std::string_view> lines(cards.begin(), cards.end());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BuildSearchCopy(lines));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * CardBytes(cards).size()));
+}
+
+// The first search after a load: the load starts the build of the copy on a
+// worker thread. Right after the load the search waits for the build; after
+// a user's pause it finds the copy ready. The later search is BM_SearchCards.
+void BM_FirstSearch(benchmark::State& state, std::size_t size, Keyword keyword, bool pause)
+{
+    const std::string dir = Files().Dir(size);
+    const std::string bytes = KeywordBytes(keyword);
+    CardData cards(dir);
     for (auto _ : state) {
-        SearchIndex index;
-        index.Search(cards, bytes, results);
-        benchmark::DoNotOptimize(results.Count());
+        state.PauseTiming();
+        cards.LoadCardList(dir + kCardFileName, false);
+        if (pause)
+            std::this_thread::sleep_for(kUserPause);
+        state.ResumeTiming();
+        cards.SearchCards(bytes);
+        benchmark::DoNotOptimize(cards.ResultList().Count());
     }
 }
 
@@ -135,8 +230,9 @@ std::string Name(const char* method, std::size_t size, const Keyword& keyword)
 {
     return std::string(method) + "/" + std::to_string(size) + "/" + keyword.label;
 }
+std::string Name(const char* method, std::size_t size) { return std::string(method) + "/" + std::to_string(size); }
 
-// Keeps the measured time (microseconds) of every run by name, beside the
+// Keeps the measured time (in the runs' unit, microseconds) of every run by name, beside the
 // usual console output.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
@@ -157,42 +253,128 @@ private:
     std::map<std::string, double> nanoseconds_;
 };
 
+// The first-search pairs: hiragana and an ASCII keyword at 100,000 cards.
+const std::size_t kFirstSearchSize = 100000;
+const Keyword kFirstSearchKeywords[] = {kKeywords[0], kKeywords[2]};
+
 void RegisterAll()
 {
     for (std::size_t size : kSizes) {
+        benchmark::RegisterBenchmark(Name("Floor", size).c_str(), BM_Floor, size)->Unit(benchmark::kMicrosecond);
         for (const Keyword& keyword : kKeywords) {
             benchmark::RegisterBenchmark(Name("SearchCards", size, keyword).c_str(), BM_SearchCards, size, keyword)
                 ->Unit(benchmark::kMicrosecond);
-            benchmark::RegisterBenchmark(Name("Floor", size, keyword).c_str(), BM_Floor, size, keyword)
+            benchmark::RegisterBenchmark(Name("Memmem", size, keyword).c_str(), BM_Memmem, size, keyword)
                 ->Unit(benchmark::kMicrosecond);
-            benchmark::RegisterBenchmark(Name("Straightforward", size, keyword).c_str(), BM_Straightforward,
-                                         size, keyword)
-                ->Unit(benchmark::kMicrosecond);
+            if (size <= kLargestStraightforward)
+                benchmark::RegisterBenchmark(Name("Straightforward", size, keyword).c_str(), BM_Straightforward,
+                                             size, keyword)
+                    ->Unit(benchmark::kMicrosecond);
         }
-        benchmark::RegisterBenchmark(("IndexBuild/" + std::to_string(size)).c_str(), BM_IndexBuild, size, "quartz")
+        benchmark::RegisterBenchmark(Name("CopyBuild", size).c_str(), BM_CopyBuild, size)
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("IndexBuildWithKanaFold/" + std::to_string(size)).c_str(), BM_IndexBuild, size,
-                                     "くぉーつ")
-            ->Unit(benchmark::kMicrosecond);
+    }
+    for (const Keyword& keyword : kFirstSearchKeywords) {
+        benchmark::RegisterBenchmark(Name("FirstSearchRightAfterLoad", kFirstSearchSize, keyword).c_str(),
+                                     BM_FirstSearch, kFirstSearchSize, keyword, false)
+            ->Unit(benchmark::kMicrosecond)
+            ->Iterations(10);
+        benchmark::RegisterBenchmark(Name("FirstSearchAfterPause", kFirstSearchSize, keyword).c_str(),
+                                     BM_FirstSearch, kFirstSearchSize, keyword, true)
+            ->Unit(benchmark::kMicrosecond)
+            ->Iterations(10);
     }
 }
 
-void PrintRatios(const RecordingReporter& reporter)
+void PrintSearchRatios(const RecordingReporter& reporter)
 {
-    std::printf("\n%-8s %-22s %12s %12s %12s %14s %18s\n", "cards", "keyword", "search us", "floor us",
-                "plain us", "search/floor", "plain/search");
+    std::printf("\n%-8s %-22s %11s %11s %11s %11s %13s %13s %15s\n", "cards", "keyword", "search ms",
+                "floor ms", "memmem ms", "plain ms", "search/floor", "memmem/search", "plain/search");
     for (std::size_t size : kSizes) {
+        const double floor = reporter.Time(Name("Floor", size));
         for (const Keyword& keyword : kKeywords) {
-            double search = reporter.Time(Name("SearchCards", size, keyword));
-            double floor = reporter.Time(Name("Floor", size, keyword));
-            double plain = reporter.Time(Name("Straightforward", size, keyword));
-            if (search <= 0 || floor <= 0 || plain <= 0)
+            const double search = reporter.Time(Name("SearchCards", size, keyword));
+            const double memmem = reporter.Time(Name("Memmem", size, keyword));
+            const double plain = reporter.Time(Name("Straightforward", size, keyword));
+            if (search <= 0 || floor <= 0)
                 continue; // filtered out of this run
-            std::printf("%-8zu %-22s %12.1f %12.1f %12.1f %14.2f %18.1f\n", size, keyword.label, search, floor,
-                        plain, search / floor, plain / search);
+            std::printf("%-8zu %-22s %11.3f %11.3f %11.3f %11.3f %13.2f %13.2f %15.1f\n", size, keyword.label,
+                        search / 1e3, floor / 1e3, memmem / 1e3, plain / 1e3, search / floor, memmem / search,
+                        plain > 0 ? plain / search : 0.0);
         }
+        const double build = reporter.Time(Name("CopyBuild", size));
+        if (build > 0)
+            std::printf("%-8zu %-22s %11.2f ms\n", size, "copy build", build / 1e3);
     }
-    std::printf("targets at 100000 cards: search/floor <= 2.0, plain/search >= 10\n");
+    std::printf("target at 100000 and 1000000 cards: search/floor <= 2.5 for every keyword\n");
+
+    for (const Keyword& keyword : kFirstSearchKeywords) {
+        const double later = reporter.Time(Name("SearchCards", kFirstSearchSize, keyword));
+        const double right = reporter.Time(Name("FirstSearchRightAfterLoad", kFirstSearchSize, keyword));
+        const double paused = reporter.Time(Name("FirstSearchAfterPause", kFirstSearchSize, keyword));
+        if (later <= 0)
+            continue;
+        std::printf("first search / later search at %zu cards, %-20s right after the load %6.2f, "
+                    "after %lld ms %6.2f (target <= 1.5)\n",
+                    kFirstSearchSize, keyword.label, right / later, static_cast<long long>(kUserPause.count()),
+                    paused / later);
+    }
+}
+
+// The child: loads the card file, searches an ASCII and a hiragana keyword
+// and prints its peak resident memory (VmHWM) in kilobytes.
+int MemoryChild(const char* dir)
+{
+    CardData cards(dir);
+    if (!cards.LoadCardList(std::string(dir) + kCardFileName, false))
+        return 1;
+    cards.SearchCards("e");
+    cards.SearchCards(FromUtf8("どらごん").value());
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            std::printf("%s\n", line.c_str() + 6);
+    return 0;
+}
+
+// Peak memory of the child in kilobytes, or 0 when it failed.
+double ChildPeakKilobytes(const std::string& dir)
+{
+    int out[2];
+    if (::pipe(out) != 0)
+        return 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    char self[] = "/proc/self/exe";
+    std::string flag = kMemoryChildFlag;
+    std::string dirArg = dir;
+    char* argv[] = {self, flag.data(), dirArg.data(), nullptr};
+    pid_t child = 0;
+    const bool spawned = ::posix_spawn(&child, self, &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    char buffer[128] = {};
+    const ssize_t got = spawned ? ::read(out[0], buffer, sizeof buffer - 1) : -1;
+    ::close(out[0]);
+    int status = 0;
+    if (!spawned || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        got <= 0)
+        return 0;
+    return std::atof(buffer);
+}
+
+void PrintMemory()
+{
+    for (std::size_t size : kMemorySizes) {
+        const std::string dir = Files().Dir(size);
+        const double fileKb = static_cast<double>(std::filesystem::file_size(dir + kCardFileName)) / 1024;
+        const double peakKb = ChildPeakKilobytes(dir);
+        std::printf("peak memory after an ASCII and a hiragana search at %7zu cards: %8.1f MB, card file %7.1f MB, "
+                    "%.2fx the file (target at 1000000 <= 2.5)\n",
+                    size, peakKb / 1024, fileKb / 1024, peakKb / fileKb);
+    }
 }
 
 } // namespace
@@ -200,13 +382,16 @@ void PrintRatios(const RecordingReporter& reporter)
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == qnd::bench::kMemoryChildFlag)
+        return qnd::bench::MemoryChild(argv[2]);
     qnd::bench::RegisterAll();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     qnd::bench::RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    qnd::bench::PrintRatios(reporter);
+    qnd::bench::PrintSearchRatios(reporter);
+    qnd::bench::PrintMemory();
     benchmark::Shutdown();
     return 0;
 }

@@ -9,11 +9,19 @@
 //               benchmark creates the application and the window, shows it
 //               and ends after the first paint; and, apart, the window alone
 //               created and shown inside this process, where Qt is up already.
+//   first keystroke
+//               the first keystroke after a load at 100,000 cards, right
+//               after it (when it waits for the search copy the load started
+//               building) and after a user's pause: after the ONLINE lamp's
+//               reload against a later keystroke, after start-up against the
+//               same keyword typed again in that new window;
+//   1,000,000   the keystroke and the search alone at a million cards too.
 // Each runs five times; after the runs it prints the ratios of the medians.
 #include "synthetic_cards.h"
 
 #include <carddata/carddata.h>
 #include <carddata/cp932.h>
+#include <qnd_main/card_panel.h>
 #include <qnd_main/keyword_box.h>
 #include <qnd_main/qnd_main.h>
 #include <qnd_main/result_grid.h>
@@ -29,6 +37,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -114,6 +123,60 @@ void BM_SearchAlone(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(data.ResultList().Count());
 }
 
+// How long a user takes at the least between seeing the cards and typing.
+constexpr int kUserPauseMs = 150;
+
+void ClickOnlineLamp(Tfrm_main& window)
+{
+    const HitArea& lamp = kPanelLayout.onlineHit;
+    QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint((lamp.left + lamp.right) / 2, (lamp.top + lamp.bottom) / 2));
+}
+
+// The keystroke after the lamp's reload; range(1) is the pause in ms.
+void BM_FirstKeystrokeAfterLamp(benchmark::State& state)
+{
+    Tfrm_main& window = Window(static_cast<std::size_t>(state.range(0)));
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.Keyword()->setText(QString());
+        ClickOnlineLamp(window);
+        if (state.range(1) > 0)
+            QTest::qWait(static_cast<int>(state.range(1)));
+        state.ResumeTiming();
+        window.Keyword()->setText(QString::fromLatin1(kKeywords[i++ % 2]));
+    }
+}
+
+// A keystroke in a window just created and shown, after a pause of range(1)
+// ms: with range(2) 0 the first one, with 1 the same keyword again after two
+// more, which shows what the first keystroke costs in a new window apart
+// from the search copy.
+void BM_KeystrokeAfterStartUp(benchmark::State& state)
+{
+    const std::string dir = Dirs().For(static_cast<std::size_t>(state.range(0)));
+    const bool later = state.range(2) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<Tfrm_main>(dir);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            state.SkipWithError("the window was never exposed");
+        window->repaint();
+        if (state.range(1) > 0)
+            QTest::qWait(static_cast<int>(state.range(1)));
+        if (later) {
+            window->Keyword()->setText(QString::fromLatin1(kKeywords[0]));
+            window->Keyword()->setText(QString::fromLatin1(kKeywords[1]));
+        }
+        state.ResumeTiming();
+        window->Keyword()->setText(QString::fromLatin1(kKeywords[0]));
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+
 void BM_GridRefill(benchmark::State& state)
 {
     const auto rows = static_cast<std::size_t>(state.range(0));
@@ -175,11 +238,25 @@ void BM_WindowStartUp(benchmark::State& state)
 
 void Sizes(benchmark::internal::Benchmark* b)
 {
-    b->Arg(1000)->Arg(10000)->Arg(100000)->Repetitions(5)->ReportAggregatesOnly(true);
+    b->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
+void FirstKeystrokes(benchmark::internal::Benchmark* b)
+{
+    b->Args({kLargeCount, 0})->Args({kLargeCount, kUserPauseMs})->Iterations(5)->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+}
+
+void StartUpKeystrokes(benchmark::internal::Benchmark* b)
+{
+    b->Args({kLargeCount, 0, 0})->Args({kLargeCount, kUserPauseMs, 0})->Args({kLargeCount, kUserPauseMs, 1})
+        ->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
 }
 
 BENCHMARK(BM_Keystroke)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchAlone)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstKeystrokeAfterLamp)->Apply(FirstKeystrokes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeAfterStartUp)->Apply(StartUpKeystrokes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridRefill)->Arg(1000)->Arg(100000)->Repetitions(5)->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProcessStartUp)->Arg(0)->Arg(100000)->Repetitions(5)->ReportAggregatesOnly(true)
@@ -203,11 +280,25 @@ public:
 
     void PrintRatios() const
     {
-        for (const char* size : {"1000", "10000", "100000"})
-            std::printf("\nkeystroke / search alone at %6s cards: %.2f", size,
+        for (const char* size : {"1000", "10000", "100000", "1000000"})
+            std::printf("\nkeystroke / search alone at %7s cards: %.2f", size,
                         Ratio(std::string("BM_Keystroke/") + size,
                               std::string("BM_SearchAlone/") + size));
-        std::printf(" (target at 100000 <= 1.5)\n");
+        std::printf(" (target at 100000 and 1000000 <= 1.5)\n");
+        const std::string size = std::to_string(kLargeCount);
+        const std::string later = "BM_Keystroke/" + size;
+        const std::string pause = std::to_string(kUserPauseMs);
+        const std::string lamp = "BM_FirstKeystrokeAfterLamp/" + size + "/";
+        std::printf("first keystroke after the ONLINE lamp's reload / later keystroke at %s cards: right after %.2f, "
+                    "after %d ms %.2f (target <= 1.5)\n",
+                    size.c_str(), Ratio(lamp + "0/iterations:5", later), kUserPauseMs,
+                    Ratio(lamp + pause + "/iterations:5", later));
+        const std::string startUp = "BM_KeystrokeAfterStartUp/" + size + "/";
+        std::printf("first keystroke after start-up / the same keyword later in that window at %s cards: "
+                    "right after %.2f, after %d ms %.2f (target <= 1.5)\n",
+                    size.c_str(), Ratio(startUp + "0/0/iterations:5", startUp + pause + "/1/iterations:5"),
+                    kUserPauseMs,
+                    Ratio(startUp + pause + "/0/iterations:5", startUp + pause + "/1/iterations:5"));
         std::printf("grid refill 100000 rows / 1000 rows:   %.2f (target about 1)\n",
                     Ratio("BM_GridRefill/100000", "BM_GridRefill/1000"));
         std::printf("program start-up with %zu cards / no cards: %.2f (target <= 1.5)\n",

@@ -1,6 +1,6 @@
-// ContainsIgnoringCase and the search index against a plain reference: the
-// input's first byte says where the part ends; the rest is the text, also
-// split at '|' into card lines for the index.
+// ContainsIgnoringCase and the search index, with every scanner this machine
+// runs, against a plain reference: the input's first byte says where the part
+// ends; the rest is the text, also split at '|' into card lines for the index.
 #include <carddata/cp932.h>
 #include <carddata/linelist.h>
 #include <carddata/search.h>
@@ -61,17 +61,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         lines.Add(std::string(text.substr(from, bar - from)));
         from = bar + 1;
     }
-    qnd::SearchIndex index;
-    qnd::LineList results;
-    index.Search(lines, part, results);
     const std::string katakana = qnd::ToKatakana(part);
-    std::size_t expected = 0;
-    for (std::string_view line : lines) {
-        if (ReferenceContains(line, part) || ReferenceContains(line, katakana)) {
-            Check(expected < results.Count() && results.Get(expected) == line);
-            ++expected;
+    for (qnd::Scanner scanner : qnd::AvailableScanners()) {
+        qnd::SearchIndex index(scanner);
+        qnd::LineList results;
+        index.Search(lines, part, results);
+        std::size_t expected = 0;
+        for (std::string_view line : lines) {
+            if (ReferenceContains(line, part) || ReferenceContains(line, katakana)) {
+                Check(expected < results.Count() && results.Get(expected) == line);
+                ++expected;
+            }
         }
+        Check(expected == results.Count());
     }
-    Check(expected == results.Count());
     return 0;
 }

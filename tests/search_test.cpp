@@ -2,10 +2,12 @@
 #include <carddata/carddata.h>
 #include <carddata/cp932.h>
 #include <carddata/search.h>
+#include <carddata/search_copy.h>
 
 #include <gtest/gtest.h>
 #include <support/test_support.h>
 
+#include <atomic>
 #include <random>
 #include <string>
 #include <vector>
@@ -116,6 +118,20 @@ TEST(SearchIndex, RenewedWhenTheCardListChanges)
     EXPECT_EQ(data.ResultList().Count(), 1u) << "a reload leaves the last results alone";
     data.SearchCards("alpha");
     EXPECT_EQ(data.ResultList().Lines(), (std::vector<std::string>{"3,alphabet"}));
+
+    // Revisions change lines while the copy of the loaded ones may still be
+    // in the making: the search must see the revised lines.
+    {
+        LineList file = MakeLines({"1,0,0,x,Blade,y", "2,0,0,x,Storm,y"});
+        file.SaveToFile(path);
+        LineList revisions = MakeLines({"1,Storm,5,revised"});
+        revisions.SaveToFile(dir + kRevisionFileName);
+    }
+    ASSERT_TRUE(data.LoadCardList(path, true));
+    data.SearchCards("REVISED");
+    EXPECT_EQ(data.ResultList().Lines(), (std::vector<std::string>{"2,0,0,x,Storm,revised"}));
+    data.SearchCards(",y");
+    EXPECT_EQ(data.ResultList().Lines(), (std::vector<std::string>{"1,0,0,x,Blade,y"}));
 }
 
 // Pieces that stress the boundary rule and the folds: kana whose second
@@ -149,27 +165,115 @@ std::string RandomText(std::mt19937& rng, std::size_t maxPieces)
     return text;
 }
 
-// The index must give exactly what testing each line by the rule gives.
+std::vector<std::string> ByTheRule(const std::vector<std::string>& lines, const std::string& keyword)
+{
+    std::vector<std::string> expected;
+    for (const auto& line : lines)
+        if (ContainsIgnoringCase(line, keyword) || ContainsIgnoringCase(line, ToKatakana(keyword)))
+            expected.push_back(line);
+    return expected;
+}
+
+std::string ScannerName(Scanner scanner)
+{
+    switch (scanner) {
+    case Scanner::Plain: return "plain";
+    case Scanner::Sse2: return "sse2";
+    case Scanner::Avx2: return "avx2";
+    case Scanner::Fastest: return "fastest";
+    }
+    return "?";
+}
+
+// The index must give exactly what testing each line by the rule gives, with
+// every scanner this machine runs. Lines run from a few bytes to past two
+// vector widths, so that matches fall at every place of a vector step, across
+// step ends and at the very end of the copy; half the lists come from one
+// loaded block, as the card file does.
 TEST(SearchIndex, AgreesWithTheLineByLineRule)
 {
-    std::mt19937 rng(932);
-    for (int round = 0; round < 300; ++round) {
-        std::vector<std::string> raw;
-        for (int i = 0; i < 12; ++i)
-            raw.push_back(RandomText(rng, 10));
-        const LineList lines = MakeLines(raw);
-        SearchIndex index;
-        for (int k = 0; k < 10; ++k) {
-            const std::string keyword = RandomText(rng, 2);
-            std::vector<std::string> expected;
-            for (const auto& line : raw)
-                if (ContainsIgnoringCase(line, keyword) ||
-                    ContainsIgnoringCase(line, ToKatakana(keyword)))
-                    expected.push_back(line);
-            ASSERT_EQ(Search(index, lines, keyword), expected)
-                << "round " << round << " keyword " << ToUtf8(keyword);
+    for (Scanner scanner : AvailableScanners()) {
+        std::mt19937 rng(932);
+        for (int round = 0; round < 300; ++round) {
+            const std::size_t maxPieces = round % 3 == 0 ? 10 : 50;
+            std::vector<std::string> raw;
+            std::string bytes;
+            for (int i = 0; i < 12; ++i) {
+                std::string line = RandomText(rng, maxPieces);
+                std::erase(line, '\n'); // a loaded block splits there
+                raw.push_back(line);
+                bytes += line + "\r\n";
+            }
+            LineList lines;
+            if (round % 2 == 0)
+                lines = MakeLines(raw);
+            else
+                lines.LoadFromBytes(bytes);
+            SearchIndex index(scanner);
+            for (int k = 0; k < 10; ++k) {
+                const std::string keyword = RandomText(rng, k < 5 ? 2 : 4);
+                ASSERT_EQ(Search(index, lines, keyword), ByTheRule(raw, keyword))
+                    << ScannerName(scanner) << " round " << round << " keyword " << ToUtf8(keyword);
+            }
         }
     }
+}
+
+// The folded copy holds every line as UpperCase(ToKatakana(line)) followed by
+// '\n', its boundary bits agree with IsCharBoundary, and the counts are the
+// copy's own.
+TEST(SearchCopy, IsTheFoldOfEveryLine)
+{
+    std::mt19937 rng(20261223);
+    std::vector<std::string_view> views;
+    std::vector<std::string> raw;
+    for (int i = 0; i < 200; ++i)
+        raw.push_back(i % 17 == 0 ? std::string() : RandomText(rng, 30));
+    views.assign(raw.begin(), raw.end());
+    const auto copy = BuildSearchCopy(views);
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(copy->LineCount(), raw.size());
+
+    std::string expected;
+    std::vector<bool> boundaries;
+    for (const auto& line : raw) {
+        const std::string folded = UpperCase(ToKatakana(line));
+        expected += folded + "\n";
+        for (std::size_t at = 0; at < folded.size(); ++at)
+            boundaries.push_back(IsCharBoundary(folded, at));
+        boundaries.push_back(true);
+    }
+    ASSERT_EQ(std::string_view(copy->Text(), copy->Size()), expected);
+    for (std::size_t at = 0; at < expected.size(); ++at)
+        ASSERT_EQ(copy->BeginsCharacter(at), boundaries[at]) << "at " << at;
+    ByteCounts counts{};
+    for (unsigned char b : expected)
+        ++counts[b];
+    EXPECT_EQ(copy->counts, counts);
+
+    std::atomic<bool> cancel{true};
+    EXPECT_FALSE(BuildSearchCopy(views, &cancel)) << "a cancelled build gives nothing";
+}
+
+// A build on the worker thread may still run when the search comes, or when
+// the lines are about to change: the search waits for it, and Invalidate
+// stops it before the old lines go.
+TEST(SearchIndex, BuildOnTheWorkerThread)
+{
+    std::vector<std::string> many;
+    for (int i = 0; i < 20000; ++i)
+        many.push_back(std::to_string(i) + "," + Sjis("ドラゴン") + (i % 1000 == 7 ? "quartz" : ""));
+    SearchIndex index;
+    {
+        const LineList first = MakeLines(many);
+        index.StartBuilding(first);
+        index.Invalidate();
+    }
+    const LineList lines = MakeLines(many);
+    index.StartBuilding(lines);
+    EXPECT_EQ(Search(index, lines, "QUARTZ").size(), 20u) << "the first search waits for the build";
+    index.StartBuilding(lines); // already built: nothing to do
+    EXPECT_EQ(Search(index, lines, Sjis("どらごん")).size(), many.size());
 }
 
 } // namespace

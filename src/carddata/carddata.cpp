@@ -6,6 +6,7 @@
 #include <carddata/whole_numbers.h>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace qnd {
@@ -57,12 +58,15 @@ std::string NameOf(std::string_view cardLine)
 
 bool CardData::LoadCardList(const std::string& path, bool online)
 {
-    if (!cardList_.LoadFromFile(path))
+    LineList loaded;
+    if (!loaded.LoadFromFile(path))
         return false;
-    cardList_.RemoveCommentAndBlankLines();
-    CardListChanged();
+    loaded.RemoveCommentAndBlankLines();
+    BeforeCardListChanges();
+    cardList_ = std::move(loaded);
     if (online)
         ApplyRevisions(appDir_ + kRevisionFileName);
+    CardListChanged();
     return true;
 }
 
@@ -107,6 +111,8 @@ bool CardData::ApplyRevisions(const std::string& path)
             if (revision->index >= card.size())
                 continue;
             card[revision->index] = std::string(revision->text);
+            if (!changed)
+                BeforeCardListChanges();
             cardList_.Put(i, JoinFields(card));
             names[i] = NameOf(cardList_.Get(i));
             changed = true;

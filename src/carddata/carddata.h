@@ -52,7 +52,11 @@ public:
     const std::string& AppDir() const { return appDir_; }
 
 private:
-    void CardListChanged() { searchIndex_.Invalidate(); }
+    // The search copy is built from the card list on a worker thread while
+    // the window starts up or the user reads, and must be stopped before the
+    // list it reads changes.
+    void BeforeCardListChanges() { searchIndex_.Invalidate(); }
+    void CardListChanged() { searchIndex_.StartBuilding(cardList_); }
 
     std::string appDir_;
     LineList cardList_;

@@ -294,6 +294,20 @@ bool HasHiragana(std::string_view text)
     return false;
 }
 
+std::uint16_t UpperKatakanaCode(std::uint16_t code)
+{
+    return MapCode(MapCode(code, kUpperCaseRuns), kKatakanaRuns);
+}
+
+bool IsKatakanaFoldTarget(std::uint16_t code)
+{
+    for (const CodeRun& run : kKatakanaRuns) {
+        if (code >= run.target && code <= run.target + (run.last - run.first))
+            return true;
+    }
+    return false;
+}
+
 std::string ToFullWidth(std::string_view text)
 {
     std::string wide;

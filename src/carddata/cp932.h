@@ -8,6 +8,7 @@
 // which widens half-width characters to two bytes. None has a length limit.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,14 @@ void ToKatakanaInPlace(std::string& text);
 std::string ToKatakana(std::string_view text);
 // True when the text holds a character that ToKatakana would change.
 bool HasHiragana(std::string_view text);
+
+// The code of a two-byte character (lead byte << 8 | second byte) after
+// UpperCase and ToKatakana, the form the keyword search compares. The two
+// mappings touch disjoint codes, so their order does not matter.
+std::uint16_t UpperKatakanaCode(std::uint16_t code);
+// True when the code is the katakana form of some hiragana (ァ..ン, ヽヾ):
+// text holding it may have stood as hiragana before the fold.
+bool IsKatakanaFoldTarget(std::uint16_t code);
 
 // Half-width to full-width: ASCII 0x20..0x7E and half-width katakana
 // 0xA1..0xDF to their two-byte forms; a half-width katakana followed by a

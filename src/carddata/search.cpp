@@ -3,44 +3,38 @@
 #include <carddata/cp932.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstring>
+#include <new>
+#include <span>
+#include <thread>
 
 namespace qnd {
 namespace {
 
 constexpr std::size_t kNotFound = std::string_view::npos;
 
-// First occurrence of needle in haystack[from, to) that begins on a character
-// boundary of the text haystack[textStart, to), or kNotFound. An occurrence
-// on a second byte does not count; the search goes on from the next byte.
-std::size_t FindOnBoundary(std::string_view haystack, std::string_view needle,
-                           std::size_t textStart, std::size_t from, std::size_t to)
+// First occurrence of needle in text that begins on a character boundary,
+// or kNotFound. An occurrence on a second byte does not count; the search
+// goes on from the next byte.
+std::size_t FindOnBoundary(std::string_view text, std::string_view needle)
 {
-    std::string_view text = haystack.substr(textStart, to - textStart);
-    while (from + needle.size() <= to) {
-        const void* hit = memmem(haystack.data() + from, to - from, needle.data(), needle.size());
+    std::size_t from = 0;
+    while (from + needle.size() <= text.size()) {
+        const void* hit = memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
         if (!hit)
             return kNotFound;
-        auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - haystack.data());
-        if (IsCharBoundary(text, at - textStart))
+        auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+        if (IsCharBoundary(text, at))
             return at;
         from = at + 1;
     }
     return kNotFound;
 }
 
-bool ContainsOnBoundary(std::string_view text, std::string_view needle)
-{
-    return FindOnBoundary(text, needle, 0, 0, text.size()) != kNotFound;
-}
-
-bool StartsWithAt(std::string_view text, std::size_t at, std::string_view needle)
-{
-    return text.size() - at >= needle.size() && std::memcmp(text.data() + at, needle.data(), needle.size()) == 0;
-}
-
 // True when the text's last character is a lead byte without its second
-// byte. Such a keyword can match the first byte of a text character, whose
+// byte. Such a keyword matches the first byte of a text character, whose
 // lead byte the kana fold may change.
 bool EndsInLoneLeadByte(std::string_view text)
 {
@@ -50,50 +44,281 @@ bool EndsInLoneLeadByte(std::string_view text)
     return !text.empty() && last == text.size() - 1 && IsLeadByte(static_cast<unsigned char>(text.back()));
 }
 
-SearchIndex::ByteCounts CountBytes(std::string_view text)
+bool HasKatakanaFoldTarget(std::string_view text)
 {
-    SearchIndex::ByteCounts counts{};
-    for (unsigned char b : text)
-        ++counts[b];
-    return counts;
+    for (std::size_t at = 0; at < text.size(); at += CharLength(text, at)) {
+        if (CharLength(text, at) == 2 &&
+            IsKatakanaFoldTarget(static_cast<std::uint16_t>(static_cast<unsigned char>(text[at]) << 8 |
+                                                            static_cast<unsigned char>(text[at + 1]))))
+            return true;
+    }
+    return false;
 }
 
-// Finds a needle by memchr on its rarest byte and a compare around it. With
-// a rare byte this runs at memchr's speed, and unlike memmem it costs nothing
-// to restart, which the search does at every line that matches.
-class NeedleFinder {
-public:
-    NeedleFinder(std::string_view haystack, std::string_view needle, const SearchIndex::ByteCounts& counts)
-        : haystack_(haystack), needle_(needle)
+std::span<const std::string_view> Span(const LineList& lines)
+{
+    return {lines.begin(), lines.end()};
+}
+
+// The line that holds pos, stepping forward from line (which starts at or
+// before pos): matches come in line order, so the step is mostly none or
+// short, and a long one gallops.
+std::size_t LineAt(const std::vector<std::size_t>& starts, std::size_t line, std::size_t pos)
+{
+    if (starts[line + 1] > pos)
+        return line;
+    const std::size_t count = starts.size() - 1;
+    std::size_t step = 1;
+    while (line + step < count && starts[line + step] <= pos) {
+        line += step;
+        step *= 2;
+    }
+    const auto last = starts.begin() + static_cast<std::ptrdiff_t>(std::min(line + step, count) + 1);
+    return static_cast<std::size_t>(
+               std::upper_bound(starts.begin() + static_cast<std::ptrdiff_t>(line), last, pos) - starts.begin()) - 1;
+}
+
+// Equal texts of the same length, compared without a call: the keywords
+// are a few bytes long.
+inline bool SameShortBytes(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+// The forms of a keyword the search compares. The folded copy holds text
+// with hiragana turned to katakana, so a place where the folded keyword
+// stands may hold the keyword, its katakana form, or neither (hiragana where
+// the keyword has katakana, or a mix); when the folded keyword has katakana
+// the card bytes at the place decide.
+struct KeywordForms {
+    explicit KeywordForms(std::string_view keyword)
+        : upper(UpperCase(keyword)),
+          folded(ToKatakana(upper)),
+          loneLead(EndsInLoneLeadByte(upper)),
+          needsCardBytes(loneLead || HasKatakanaFoldTarget(folded))
     {
-        for (std::size_t i = 1; i < needle.size(); ++i)
-            if (counts[static_cast<unsigned char>(needle[i])] < counts[static_cast<unsigned char>(needle[anchor_])])
-                anchor_ = i;
     }
 
-    // The first occurrence at or after from, or kNotFound.
-    std::size_t Find(std::size_t from) const
+    // The bytes to find in the copy. A lone lead byte at the end is left
+    // out: the fold may have changed the lead byte it matches.
+    std::string_view Needle() const
     {
-        if (from + needle_.size() > haystack_.size())
-            return kNotFound;
-        const char anchorByte = needle_[anchor_];
-        const std::size_t lastAnchor = haystack_.size() - needle_.size() + anchor_;
-        for (std::size_t scan = from + anchor_; scan <= lastAnchor;) {
-            const void* hit = std::memchr(haystack_.data() + scan, anchorByte, lastAnchor + 1 - scan);
-            if (!hit)
-                return kNotFound;
-            const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - haystack_.data()) - anchor_;
-            if (std::memcmp(haystack_.data() + at, needle_.data(), needle_.size()) == 0)
-                return at;
-            scan = at + anchor_ + 1;
+        return loneLead ? std::string_view(folded).substr(0, folded.size() - 1) : std::string_view(folded);
+    }
+
+    // True when the card line, upper-cased, holds the keyword or its
+    // katakana form at at, a character boundary with folded.size() bytes
+    // of the line from there.
+    bool AtCardBytes(std::string_view line, std::size_t at, std::string& scratch) const
+    {
+        const std::string_view bytes = line.substr(at, folded.size());
+        if (SameShortBytes(bytes, folded) || SameShortBytes(bytes, upper))
+            return true;
+        scratch.assign(bytes);
+        UpperCaseInPlace(scratch);
+        return scratch == upper || scratch == folded;
+    }
+
+    std::string upper;
+    std::string folded;
+    bool loneLead;
+    bool needsCardBytes;
+};
+
+// The needle's bytes at text, which has padding to read past its end: a
+// short needle is compared by two overlapping words rather than a call.
+inline bool SameBytes(const char* text, std::string_view needle)
+{
+    constexpr std::size_t kWord = sizeof(std::uint64_t);
+    constexpr std::size_t kHalf = sizeof(std::uint32_t);
+    const std::size_t n = needle.size();
+    if (n >= kHalf && n < kWord) {
+        std::uint32_t a = 0, b = 0, c = 0, d = 0;
+        std::memcpy(&a, text, kHalf);
+        std::memcpy(&b, needle.data(), kHalf);
+        std::memcpy(&c, text + n - kHalf, kHalf);
+        std::memcpy(&d, needle.data() + n - kHalf, kHalf);
+        return a == b && c == d;
+    }
+    if (n < kWord || n > 2 * kWord)
+        return std::memcmp(text, needle.data(), n) == 0;
+    std::uint64_t a = 0, b = 0, c = 0, d = 0;
+    std::memcpy(&a, text, kWord);
+    std::memcpy(&b, needle.data(), kWord);
+    std::memcpy(&c, text + n - kWord, kWord);
+    std::memcpy(&d, needle.data() + n - kWord, kWord);
+    return a == b && c == d;
+}
+
+bool AnyByteAbsent(std::string_view bytes, const ByteCounts& counts)
+{
+    return std::any_of(bytes.begin(), bytes.end(),
+                       [&](char c) { return counts[static_cast<unsigned char>(c)] == 0; });
+}
+
+// The candidates of [from, to) one by one, taken from the finder a batch
+// at a time.
+class CandidateStream {
+public:
+    CandidateStream(const SearchCopy& copy, CandidateFinder finder, const Needle& needle, std::size_t from,
+                    std::size_t to)
+        : copy_(copy), finder_(finder), needle_(needle), resume_(from), to_(to)
+    {
+    }
+
+    // The first candidate at or after from (never before an earlier
+    // answer), or to.
+    std::size_t Next(std::size_t from)
+    {
+        for (;;) {
+            while (next_ < count_) {
+                const std::size_t q = batch_[next_++];
+                if (q >= from)
+                    return q;
+            }
+            if (resume_ >= to_)
+                return to_;
+            count_ = finder_(copy_, needle_, std::max(from, resume_), to_, batch_.data(), resume_);
+            next_ = 0;
         }
-        return kNotFound;
     }
 
 private:
-    std::string_view haystack_;
-    std::string_view needle_;
-    std::size_t anchor_ = 0;
+    const SearchCopy& copy_;
+    CandidateFinder finder_;
+    const Needle& needle_;
+    std::array<std::size_t, kCandidateRoom> batch_;
+    std::size_t count_ = 0;
+    std::size_t next_ = 0;
+    std::size_t resume_;
+    std::size_t to_;
+};
+
+// Places in the copy where the needle stands within one line, in [from, to).
+class PlaceFinder {
+public:
+    PlaceFinder(const SearchCopy& copy, CandidateFinder finder, const Needle& needle, std::size_t matchLength,
+                std::size_t from, std::size_t to)
+        : copy_(copy),
+          needle_(needle),
+          candidates_(copy, finder, needle, from, to),
+          restToCompare_(needle.bytes.size() > 2), // the filter compares two bytes
+          matchLength_(matchLength),
+          to_(to)
+    {
+    }
+
+    std::size_t End() const { return to_; }
+
+    // The first place at or after from where the needle stands and
+    // matchLength bytes fit before its line's end, with line set to the line
+    // that holds it (line starts at or before from); or End().
+    std::size_t Next(std::size_t from, std::size_t& line)
+    {
+        while (from < to_) {
+            const std::size_t at = candidates_.Next(from);
+            if (at == to_)
+                return to_;
+            if (restToCompare_ && !SameBytes(copy_.Text() + at, needle_.bytes)) {
+                from = at + 1;
+                continue;
+            }
+            line = LineAt(copy_.starts, line, at);
+            const std::size_t next = copy_.starts[line + 1]; // after the line's '\n'
+            if (at + matchLength_ < next)
+                return at;
+            from = next; // runs past the line end: no later place in it fits either
+        }
+        return to_;
+    }
+
+    // The first place on a line after line, with line set to its line.
+    std::size_t NextLine(std::size_t& line)
+    {
+        const std::size_t from = copy_.starts[line + 1];
+        ++line; // holds from: most matching lines are close together
+        return Next(from, line);
+    }
+
+private:
+    const SearchCopy& copy_;
+    const Needle& needle_;
+    CandidateStream candidates_;
+    bool restToCompare_;
+    std::size_t matchLength_;
+    std::size_t to_;
+};
+
+// Places whose card bytes decide, checked in batches: the card bytes lie
+// apart from the copy, and asking for a batch's bytes at once lets their
+// cache misses overlap instead of costing one after another. Lines are added
+// to the results in the order their first places came.
+class CheckedPlaces {
+public:
+    CheckedPlaces(const SearchCopy& copy, const LineList& lines, CandidateFinder finder, const Needle& needle,
+                  const KeywordForms& forms, LineList& results)
+        : copy_(copy), lines_(lines), finder_(finder), needle_(needle), forms_(forms), results_(results)
+    {
+    }
+
+    // The first place of a line; the next place handed in is on a later line.
+    void Add(std::size_t line, std::size_t at)
+    {
+        const char* bytes = lines_.Get(line).data() + (at - copy_.starts[line]);
+#if defined(__GNUC__) || defined(__clang__)
+        __builtin_prefetch(bytes);
+#endif
+        (void)bytes;
+        pending_[count_++] = {line, at};
+        if (count_ == kBatch)
+            Flush();
+    }
+
+    void Flush()
+    {
+        for (std::size_t i = 0; i < count_; ++i)
+            if (LineMatches(pending_[i].line, pending_[i].at))
+                results_.AddLineOf(lines_, pending_[i].line);
+        count_ = 0;
+    }
+
+private:
+    struct Place {
+        std::size_t line;
+        std::size_t at;
+    };
+    static constexpr std::size_t kBatch = 16;
+
+    // Tries the line's later places when the first one fails.
+    bool LineMatches(std::size_t line, std::size_t at)
+    {
+        const std::string_view text = lines_.Get(line);
+        const std::size_t start = copy_.starts[line];
+        if (forms_.AtCardBytes(text, at - start, scratch_))
+            return true;
+        const std::size_t end = copy_.Size() - needle_.bytes.size() + 1;
+        PlaceFinder places(copy_, finder_, needle_, forms_.folded.size(), at + 1,
+                           std::min(copy_.starts[line + 1], end));
+        for (at = places.Next(at + 1, line); at < places.End(); at = places.Next(at + 1, line))
+            if (forms_.AtCardBytes(text, at - start, scratch_))
+                return true;
+        return false;
+    }
+
+    const SearchCopy& copy_;
+    const LineList& lines_;
+    CandidateFinder finder_;
+    const Needle& needle_;
+    const KeywordForms& forms_;
+    LineList& results_;
+    std::array<Place, kBatch> pending_{};
+    std::size_t count_ = 0;
+    std::string scratch_;
 };
 
 } // namespace
@@ -102,156 +327,107 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view part)
 {
     if (text.empty() || part.empty())
         return false;
-    return ContainsOnBoundary(UpperCase(text), UpperCase(part));
+    return FindOnBoundary(UpperCase(text), UpperCase(part)) != kNotFound;
+}
+
+// A build of the copy on a thread of its own. Destroying it stops the build
+// and waits for the thread; Take waits for the build to finish. A build that
+// runs out of memory gives nothing, and the search then builds the copy
+// itself, where the error reaches the window's report.
+class SearchIndex::Background {
+public:
+    explicit Background(std::span<const std::string_view> lines)
+        : thread_([this, lines] {
+              try {
+                  result_ = BuildSearchCopy(lines, &cancel_);
+              } catch (const std::bad_alloc&) {
+                  result_.reset();
+              }
+          })
+    {
+    }
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+    ~Background()
+    {
+        cancel_.store(true, std::memory_order_relaxed);
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    std::unique_ptr<SearchCopy> Take()
+    {
+        thread_.join();
+        return std::move(result_);
+    }
+
+private:
+    std::atomic<bool> cancel_{false};
+    std::unique_ptr<SearchCopy> result_;
+    std::thread thread_; // last, so that it starts when the rest exists
+};
+
+SearchIndex::SearchIndex(Scanner scanner) : finder_(FinderFor(scanner)) {}
+SearchIndex::~SearchIndex() = default;
+SearchIndex::SearchIndex(SearchIndex&&) noexcept = default;
+SearchIndex& SearchIndex::operator=(SearchIndex&&) noexcept = default;
+
+void SearchIndex::StartBuilding(const LineList& lines)
+{
+    if (copy_ || background_ || lines.Empty())
+        return;
+    background_ = std::make_unique<Background>(Span(lines));
 }
 
 void SearchIndex::Invalidate()
 {
-    built_ = false;
-    katakanaBuilt_ = false;
-    upper_ = std::string();
-    upperKatakana_ = std::string();
-    starts_ = std::vector<std::size_t>();
+    background_.reset();
+    copy_.reset();
 }
 
-void SearchIndex::Build(const LineList& lines)
+const SearchCopy& SearchIndex::Copy(const LineList& lines)
 {
-    std::size_t total = 0;
-    for (std::string_view line : lines)
-        total += line.size() + 1;
-    upper_.clear();
-    upper_.reserve(total);
-    starts_.clear();
-    starts_.reserve(lines.Count() + 1);
-    for (std::string_view line : lines) {
-        starts_.push_back(upper_.size());
-        upper_ += line;
-        // Keeps a match from running into the next line in the common case;
-        // Scan checks line ends anyway, since a line may hold any byte.
-        upper_ += '\n';
+    if (background_) {
+        copy_ = background_->Take();
+        background_.reset();
     }
-    starts_.push_back(upper_.size());
-    // Upper-casing the whole buffer equals upper-casing each line: '\n' is no
-    // letter, and a lead byte that ends a line only swallows that '\n'.
-    UpperCaseInPlace(upper_);
-    upperCounts_ = CountBytes(upper_);
-    built_ = true;
-    katakanaBuilt_ = false;
+    if (!copy_)
+        copy_ = BuildSearchCopy(Span(lines));
+    return *copy_;
 }
 
-void SearchIndex::BuildKatakanaFold()
+void SearchIndex::Search(const LineList& lines, std::string_view keyword, LineList& results)
 {
-    // Built on the first hiragana keyword only; most sessions never need it.
-    upperKatakana_ = upper_;
-    ToKatakanaInPlace(upperKatakana_);
-    upperKatakanaCounts_ = CountBytes(upperKatakana_);
-    katakanaBuilt_ = true;
-}
-
-// Calls accept(lineIndex, lineStart, lineEnd, matchStart) for every line of
-// haystack that holds needle on a character boundary, once per line (at its
-// first such match), in order.
-template <typename Accept>
-void SearchIndex::Scan(const std::string& haystack, const ByteCounts& counts, std::string_view needle,
-                       Accept&& accept) const
-{
-    const NeedleFinder finder(haystack, needle, counts);
-    const std::size_t lineCount = starts_.size() - 1;
-    std::size_t line = 0;
-    std::size_t from = 0;
-    while (line < lineCount) {
-        const std::size_t at = finder.Find(from);
-        if (at == kNotFound)
-            return;
-        if (at >= starts_[line + 1])
-            line = static_cast<std::size_t>(
-                       std::upper_bound(starts_.begin() + static_cast<std::ptrdiff_t>(line), starts_.end(), at) -
-                       starts_.begin()) - 1;
-        const std::size_t start = starts_[line];
-        const std::size_t end = starts_[line + 1] - 1; // before the '\n'
-        if (at + needle.size() > end) {
-            from = end + 1; // runs past the line end: no later match fits either
-            ++line;
-        } else if (IsCharBoundary(std::string_view(haystack).substr(start, end - start), at - start)) {
-            accept(line, start, end, at);
-            from = end + 1;
-            ++line;
-        } else {
-            from = at + 1;
-        }
-    }
-}
-
-// Refills a result list with lines of the card list that share the card
-// list's bytes: a search on every keystroke copies no line.
-class SearchIndex::ResultFiller {
-public:
-    ResultFiller(const LineList& lines, LineList& results) : lines_(lines), results_(results)
-    {
-        results_.StartSharing(lines_);
-    }
-    ResultFiller(const ResultFiller&) = delete;
-    ResultFiller& operator=(const ResultFiller&) = delete;
-
-    void Add(std::size_t line) { results_.AddLineOf(lines_, line); }
-
-private:
-    const LineList& lines_;
-    LineList& results_;
-};
-
-// Two passes over the upper-cased text, one per form, merged in line order.
-void SearchIndex::ScanForEither(std::string_view first, std::string_view second,
-                                ResultFiller& results) const
-{
-    std::vector<std::size_t> found;
-    const auto collect = [&](std::size_t line, std::size_t, std::size_t, std::size_t) { found.push_back(line); };
-    Scan(upper_, upperCounts_, first, collect);
-    const auto firstCount = static_cast<std::ptrdiff_t>(found.size());
-    Scan(upper_, upperCounts_, second, collect);
-    std::inplace_merge(found.begin(), found.begin() + firstCount, found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
-    for (std::size_t line : found)
-        results.Add(line);
-}
-
-void SearchIndex::Search(const LineList& lines, std::string_view keyword, LineList& resultList)
-{
-    ResultFiller results(lines, resultList);
+    results.StartSharing(lines);
     if (keyword.empty() || lines.Empty())
         return;
-    if (!built_)
-        Build(lines);
-
-    const std::string upperKeyword = UpperCase(keyword);
-    if (!HasHiragana(upperKeyword)) {
-        // The katakana form equals the keyword: one test decides.
-        Scan(upper_, upperCounts_, upperKeyword, [&](std::size_t line, std::size_t, std::size_t, std::size_t) {
-            results.Add(line);
-        });
+    const KeywordForms forms(keyword);
+    const std::string_view needleBytes = forms.Needle();
+    if (needleBytes.empty()) {
+        // A lone lead byte alone matches the start of many characters; no
+        // keyword typed in the box is one, so the rule runs line by line.
+        const std::string katakana = ToKatakana(keyword);
+        for (std::size_t i = 0; i < lines.Count(); ++i)
+            if (ContainsIgnoringCase(lines.Get(i), keyword) || ContainsIgnoringCase(lines.Get(i), katakana))
+                results.AddLineOf(lines, i);
         return;
     }
 
-    const std::string katakanaKeyword = ToKatakana(upperKeyword);
-    if (EndsInLoneLeadByte(upperKeyword)) {
-        ScanForEither(upperKeyword, katakanaKeyword, results);
+    const SearchCopy& copy = Copy(lines);
+    if (copy.Size() < needleBytes.size() || AnyByteAbsent(needleBytes, copy.counts))
+        return;
+    const Needle needle = MakeNeedle(needleBytes, copy.counts);
+    PlaceFinder places(copy, finder_, needle, forms.folded.size(), 0, copy.Size() - needleBytes.size() + 1);
+    std::size_t line = 0;
+    if (!forms.needsCardBytes) {
+        for (std::size_t at = places.Next(0, line); at < places.End(); at = places.NextLine(line))
+            results.AddLineOf(lines, line);
         return;
     }
-
-    // One pass over the text with its hiragana folded to katakana finds every
-    // line that holds the keyword or its katakana form, and the rare line
-    // that holds only a mix of the two; such a line is checked whole.
-    if (!katakanaBuilt_)
-        BuildKatakanaFold();
-    const std::string_view upper = upper_;
-    Scan(upperKatakana_, upperKatakanaCounts_, katakanaKeyword,
-         [&](std::size_t line, std::size_t start, std::size_t end, std::size_t at) {
-             const std::string_view text = upper.substr(start, end - start);
-             const bool exact = StartsWithAt(upper, at, katakanaKeyword) || StartsWithAt(upper, at, upperKeyword) ||
-                                ContainsOnBoundary(text, upperKeyword) || ContainsOnBoundary(text, katakanaKeyword);
-             if (exact)
-                 results.Add(line);
-         });
+    CheckedPlaces checked(copy, lines, finder_, needle, forms, results);
+    for (std::size_t at = places.Next(0, line); at < places.End(); at = places.NextLine(line))
+        checked.Add(line, at);
+    checked.Flush();
 }
 
 } // namespace qnd

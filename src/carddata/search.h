@@ -3,18 +3,18 @@
 // ignoring letter case, starting on a character boundary; a keyword with
 // hiragana also matches where its katakana form stands.
 //
-// SearchIndex keeps upper-cased copies of all lines in one buffer so that a
-// keystroke costs one memmem pass over the card bytes, not a copy and a
-// case conversion of every line.
+// SearchIndex scans one folded copy of all lines (see search_copy.h) with a
+// vector filter, and its results are views of the card lines themselves: a
+// keystroke copies no line. The copy can be built on a worker thread right
+// after a load, so that the first keystroke does not pay for it.
 
+#include <carddata/candidate_scan.h>
 #include <carddata/linelist.h>
+#include <carddata/search_copy.h>
 
-#include <array>
 #include <cstddef>
-#include <cstdint>
-#include <string>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 namespace qnd {
 
@@ -24,37 +24,33 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view part);
 
 class SearchIndex {
 public:
-    // Forgets the copies; the next Search rebuilds them from its lines. The
-    // owner of the lines calls it whenever they change: until then Search
-    // must be given the same lines.
+    explicit SearchIndex(Scanner scanner = Scanner::Fastest);
+    ~SearchIndex();
+    SearchIndex(SearchIndex&&) noexcept;
+    SearchIndex& operator=(SearchIndex&&) noexcept;
+
+    // Starts building the copy of lines on a worker thread, unless a copy is
+    // built or being built already. lines must stay as they are until
+    // Invalidate.
+    void StartBuilding(const LineList& lines);
+    // Stops a build in progress and forgets the copy; the next Search or
+    // StartBuilding makes it again. The owner of the lines calls it before
+    // they change: until then Search must be given the same lines.
     void Invalidate();
-    // Replaces results with copies of the lines that match keyword, exactly as
+    // Replaces results with the lines that match keyword, exactly as
     // ContainsIgnoringCase(line, keyword) || ContainsIgnoringCase(line,
-    // ToKatakana(keyword)) would decide, in the order of lines.
+    // ToKatakana(keyword)) would decide, in the order of lines. Waits for a
+    // build in progress, or builds the copy itself when there is none.
     void Search(const LineList& lines, std::string_view keyword, LineList& results);
 
-    // How often each byte value occurs in a text: the search looks for the
-    // rarest byte of the keyword first.
-    using ByteCounts = std::array<std::size_t, 256>;
-
 private:
-    class ResultFiller;
+    class Background;
 
-    void Build(const LineList& lines);
-    void ScanForEither(std::string_view first, std::string_view second,
-                       ResultFiller& results) const;
-    void BuildKatakanaFold();
-    template <typename Accept>
-    void Scan(const std::string& haystack, const ByteCounts& counts, std::string_view needle,
-              Accept&& accept) const;
+    const SearchCopy& Copy(const LineList& lines);
 
-    bool built_ = false;
-    bool katakanaBuilt_ = false;
-    std::string upper_;               // upper-cased lines, each followed by '\n'
-    std::string upperKatakana_;       // the same with hiragana folded to katakana
-    ByteCounts upperCounts_{};
-    ByteCounts upperKatakanaCounts_{};
-    std::vector<std::size_t> starts_; // offset of each line in upper_; one more at the end
+    CandidateFinder finder_;
+    std::unique_ptr<SearchCopy> copy_;
+    std::unique_ptr<Background> background_;
 };
 
 } // namespace qnd
