@@ -2,6 +2,7 @@
 
 #include <carddata/cp932.h>
 #include <platform/speed_button.h>
+#include <qnd_dlg/dialog_layout.h>
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,14 +11,7 @@ namespace qnd {
 
 namespace {
 
-struct MessageDialogLayout {
-    int width = 330;
-    int height = 120;
-    ControlPlace message{16, 46, 297, 41};
-    ControlPlace ok{120, 92, 90, 13};
-    ControlPlace cancel{224, 92, 90, 13};
-};
-constexpr MessageDialogLayout kLayout{};
+constexpr const MessageDialogLayout& kLayout = kMessageDialogLayout;
 
 constexpr const char* kCaption = "frm_dlg";
 constexpr const char* kInitialMessage = "lbl_msg";
