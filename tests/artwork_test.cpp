@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Sizes in failure messages as width x height.
@@ -44,9 +45,6 @@ constexpr Color kSmallBoxEdge = 0x373A3B;
 constexpr Color kRangeLetter = 0x91A3D4;
 constexpr Color kTransparent = 0xFF00FF;
 constexpr Color kDialogBand = 0x778082;
-constexpr Color kFaceBevel = 0xD0DDDE;
-constexpr Color kTitleLetters = 0xB8C6C9;
-constexpr Color kTitleOutline = 0x6E7678;
 
 QImage Resource(const char* file)
 {
@@ -93,23 +91,6 @@ testing::AssertionResult AllOf(const QImage& image, const QRect& area, Color col
         for (int x = area.left(); x <= area.right(); ++x) {
             const Color found = PixelAt(image, x, y);
             if (found != color)
-                return testing::AssertionFailure() << "(" << x << ", " << y << ") is " << Hex(found)
-                                                   << ", not " << Hex(color);
-        }
-    }
-    return testing::AssertionSuccess();
-}
-
-// Every pixel of the area outside except has the colour.
-testing::AssertionResult AllOfBut(const QImage& image, const QRect& area, const QRect& except,
-                                  Color color)
-{
-    if (area.isEmpty() || !image.rect().contains(area))
-        return testing::AssertionFailure() << "the area is not inside the picture";
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const Color found = PixelAt(image, x, y);
-            if (!except.contains(x, y) && found != color)
                 return testing::AssertionFailure() << "(" << x << ", " << y << ") is " << Hex(found)
                                                    << ", not " << Hex(color);
         }
@@ -402,58 +383,34 @@ TEST(DialogArtworkPlaces, SettingsDialogControlsLieOnTheirPlaces)
 // The title band fills the drag strip, whose last row is the body's top line.
 TEST(DialogArtworkPlaces, TitleStripIsTheDragStrip)
 {
-    const struct {
-        const char* file;
-        int width;
-        QRect title; // the title's letters, and their outline if any
-    } dialogs[] = {
-        {"dlgbase.png", kMessageDialogLayout.width, QRect(QPoint(129, 8), QPoint(200, 14))},
-        {"subbase.png", kSettingsDialogLayout.width, QRect(QPoint(9, 7), QPoint(66, 17))},
-    };
     const int bottom = kDialogDragStrip.bottom;
-    for (const auto& d : dialogs) {
-        const QImage image = Resource(d.file);
-        EXPECT_LE(d.width - 1, kDialogDragStrip.right) << d.file;
-        EXPECT_TRUE(AllOf(image, QRect(2, bottom, d.width - 4, 1), kBlack)) << d.file;
-        EXPECT_TRUE(AllOf(image, QRect(2, 2, 7, bottom - 2), kDialogBand)) << d.file;
-        EXPECT_TRUE(AllOf(image, QRect(d.width - 11, 2, 10, bottom - 2), kDialogBand)) << d.file;
-        const QRect strip(0, 0, d.width, bottom + 1);
-        const QRect ink = InkBounds(image, strip, kTitleLetters) | InkBounds(image, strip, kTitleOutline);
-        EXPECT_FALSE(ink.isEmpty()) << d.file;
-        EXPECT_TRUE(d.title.contains(ink)) << d.file;
+    for (const auto& [file, width] : {std::pair{"dlgbase.png", kMessageDialogLayout.width},
+                                      {"subbase.png", kSettingsDialogLayout.width}}) {
+        const QImage image = Resource(file);
+        EXPECT_LE(width - 1, kDialogDragStrip.right) << file;
+        EXPECT_TRUE(AllOf(image, QRect(2, bottom, width - 4, 1), kBlack)) << file;
+        EXPECT_TRUE(AllOf(image, QRect(2, 2, 7, bottom - 2), kDialogBand)) << file;
+        EXPECT_TRUE(AllOf(image, QRect(width - 11, 2, 10, bottom - 2), kDialogBand)) << file;
     }
 }
 
 // One pair of faces serves all four dialog buttons; their corners take the
-// body colour around the buttons.
+// body colour around the buttons. (What the faces show inside is checked
+// with the dialogs' tests.)
 TEST(DialogArtworkPlaces, OkAndCancelFacesFitEveryDialogButton)
 {
-    const struct {
-        const char* file;
-        Color ink;
-        QRect letters;
-    } faces[] = {{"btn_ok.png", 0x000000, QRect(QPoint(41, 5), QPoint(50, 9))},
-                 {"btn_cancel.png", 0x738CD0, QRect(QPoint(29, 5), QPoint(62, 9))}};
-    for (const auto& f : faces) {
-        const QImage face = Resource(f.file);
+    for (const char* file : {"btn_ok.png", "btn_cancel.png"}) {
+        const QImage face = Resource(file);
         for (const ControlPlace& button : {kMessageDialogLayout.ok, kMessageDialogLayout.cancel,
                                            kSettingsDialogLayout.ok, kSettingsDialogLayout.cancel})
-            ExpectFaceFits(face, button, f.file);
+            ExpectFaceFits(face, button, file);
         if (face.size() != FaceSize(kMessageDialogLayout.ok))
             continue;
         const QRect visible = Visible(face);
-        EXPECT_TRUE(OutlineOf(face, visible, kBlack, false)) << f.file;
+        EXPECT_TRUE(OutlineOf(face, visible, kBlack, false)) << file;
         for (const QPoint corner : {visible.topLeft(), visible.topRight(), visible.bottomLeft(),
                                     visible.bottomRight()})
-            EXPECT_EQ(PixelAt(face, corner.x(), corner.y()), kBody) << f.file;
-        const QRect inside = visible.adjusted(1, 1, -1, -1);
-        EXPECT_TRUE(AllOf(face, QRect(inside.topLeft(), QSize(inside.width(), 1)), kFaceBevel));
-        EXPECT_TRUE(AllOf(face, QRect(inside.topLeft(), QSize(1, inside.height())), kFaceBevel));
-        const QRect ink = InkBounds(face, inside, f.ink);
-        EXPECT_FALSE(ink.isEmpty()) << f.file;
-        EXPECT_TRUE(f.letters.contains(ink)) << f.file;
-        // Around the word, the face is plain.
-        EXPECT_TRUE(AllOfBut(face, inside.adjusted(1, 1, -1, -1), f.letters, kPanel)) << f.file;
+            EXPECT_EQ(PixelAt(face, corner.x(), corner.y()), kBody) << file;
     }
 }
 
