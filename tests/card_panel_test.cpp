@@ -7,6 +7,7 @@
 
 #include <carddata/cardrecord.h>
 #include <carddata/cp932.h>
+#include <platform/window_shape.h> // PointInRect
 
 #include <gtest/gtest.h>
 

@@ -14,6 +14,7 @@
 // device's resolution.
 
 #include <carddata/fieldcodes.h> // Color
+#include <platform/layout_places.h> // Rect
 
 #include <QColor>
 #include <QFont>
@@ -24,13 +25,6 @@
 #include <string_view>
 
 namespace qnd {
-
-struct Rect {
-    int left = 0;
-    int top = 0;
-    int right = 0;  // excluded
-    int bottom = 0; // excluded
-};
 
 QColor ToQColor(Color color);
 Color FromQColor(const QColor& color);

@@ -2,18 +2,12 @@
 // A control's place on its window, in client pixels, as the layout tables
 // of the windows give it, and the colour it fills its background with.
 #include <platform/canvas.h> // Color, ToQColor
+#include <platform/layout_places.h> // ControlPlace
 
 #include <QPalette>
 #include <QWidget>
 
 namespace qnd {
-
-struct ControlPlace {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-};
 
 inline void Place(QWidget* widget, const ControlPlace& place)
 {

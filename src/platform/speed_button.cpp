@@ -11,10 +11,10 @@ namespace qnd {
 namespace {
 
 constexpr QRgb kTransparentKey = 0xFF00FF; // 0xRRGGBB; the same in 0xBBGGRR
-constexpr int kMarginLeft = 1;
-constexpr int kMarginTop = 1;
-constexpr int kMarginRight = 3;
-constexpr int kMarginBottom = 3;
+constexpr int kMarginLeft = kFaceMargins.left;
+constexpr int kMarginTop = kFaceMargins.top;
+constexpr int kMarginRight = kFaceMargins.right;
+constexpr int kMarginBottom = kFaceMargins.bottom;
 // How far a held-down face moves, to the right and down.
 constexpr QPoint kPressedShift(1, 1);
 

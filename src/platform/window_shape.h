@@ -1,6 +1,8 @@
 #pragma once
 // The frameless windows' shape and the hit test of their mouse areas.
 
+#include <platform/layout_places.h> // HitArea
+
 #include <QRegion>
 
 class QWidget;
@@ -10,15 +12,6 @@ namespace qnd {
 // True exactly when left <= x <= right and top <= y <= bottom: all four
 // bounds belong to the area.
 bool PointInRect(int x, int y, int left, int top, int right, int bottom);
-
-// A mouse area of a window's layout table, all four bounds included, unlike
-// a drawing Rect.
-struct HitArea {
-    int left = 0;
-    int top = 0;
-    int right = 0;  // included
-    int bottom = 0; // included
-};
 
 inline bool PointInRect(int x, int y, const HitArea& area)
 {

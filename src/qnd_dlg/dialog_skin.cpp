@@ -6,6 +6,7 @@
 #include <platform/speed_button.h>
 #include <platform/ui_font.h>
 #include <platform/window_shape.h>
+#include <qnd_dlg/dialog_layout.h>
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,7 +17,7 @@ namespace qnd {
 
 namespace {
 
-constexpr HitArea kDragStrip{0, 0, 460, 20};
+constexpr const HitArea& kDragStrip = kDialogDragStrip;
 
 // The screen the program's windows are on: the main window's, when the
 // dialog has one above it.

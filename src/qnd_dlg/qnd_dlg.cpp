@@ -1,6 +1,7 @@
 #include <qnd_dlg/qnd_dlg.h>
 
 #include <platform/speed_button.h>
+#include <qnd_dlg/dialog_layout.h>
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,14 +10,7 @@ namespace qnd {
 
 namespace {
 
-struct MessageDialogLayout {
-    int width = 330;
-    int height = 120;
-    ControlPlace message{16, 46, 297, 41};
-    ControlPlace ok{120, 92, 90, 13};
-    ControlPlace cancel{224, 92, 90, 13};
-};
-constexpr MessageDialogLayout kLayout{};
+constexpr const MessageDialogLayout& kLayout = kMessageDialogLayout;
 
 constexpr const char* kCaption = "frm_dlg";
 constexpr const char* kInitialMessage = "lbl_msg";

@@ -13,6 +13,7 @@
 #include <qnd_main/card_panel.h>
 #include <qnd_main/card_text_view.h>
 #include <qnd_main/keyword_box.h>
+#include <qnd_main/main_window_layout.h>
 #include <qnd_main/result_grid.h>
 #include <qnd_main/result_row.h>
 #include <qnd_main/update_transfers.h>
@@ -32,22 +33,7 @@
 namespace qnd {
 namespace {
 
-// Places of the main window and its controls, in client pixels.
-struct MainWindowLayout {
-    int clientWidth = 492;
-    int clientHeight = 490;
-    int fontPixels = 12;
-    Color body = palette::kBody;
-    Color controlFill = palette::kPanel; // keyword box and result grid
-    ControlPlace keyword{13, 55, 212, 14};
-    ControlPlace result{9, 80, 216, 375};
-    ControlPlace cardText{246, 217, 230, 259};
-    ControlPlace search{72, 24, 25, 25};
-    ControlPlace config{7, 461, 220, 13};
-    ControlPlace minimize{456, 4, 15, 14};
-    ControlPlace quit{474, 4, 15, 14};
-};
-constexpr MainWindowLayout kLayout{};
+constexpr const MainWindowLayout& kLayout = kMainWindowLayout;
 
 constexpr const char* kTitle = "Quendle";
 

@@ -63,7 +63,7 @@ inline constexpr Glyph kPixelFont[] = {
 };
 
 // Null for a character the font does not hold; a space is not a glyph but
-// a gap (see TextStyle in artgen.cpp).
+// a gap (see TextStyle in pixel_text.h).
 inline constexpr const Glyph* FindGlyph(char ch) {
     for (const Glyph& glyph : kPixelFont) {
         if (glyph.ch == ch) {
