@@ -8,5 +8,7 @@ namespace qnd::palette {
 
 inline constexpr std::uint32_t kBody = 0xD4E2E5;  // every window's body; the unlit lamps
 inline constexpr std::uint32_t kPanel = 0xC4D4D6; // keyword box, result grid, card panel
+// Button faces are drawn on this colour where the window shows through.
+inline constexpr std::uint32_t kTransparentKey = 0xFF00FF;
 
 } // namespace qnd::palette

@@ -1,6 +1,7 @@
 #include <platform/speed_button.h>
 
 #include <platform/canvas.h>
+#include <platform/palette.h>
 #include <platform/pointer.h>
 
 #include <QMouseEvent>
@@ -10,7 +11,8 @@ namespace qnd {
 
 namespace {
 
-constexpr QRgb kTransparentKey = 0xFF00FF; // 0xRRGGBB; the same in 0xBBGGRR
+// The key reads the same as 0xRRGGBB and as 0xBBGGRR.
+constexpr QRgb kTransparentKey = palette::kTransparentKey;
 constexpr int kMarginLeft = kFaceMargins.left;
 constexpr int kMarginTop = kFaceMargins.top;
 constexpr int kMarginRight = kFaceMargins.right;

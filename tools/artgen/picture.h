@@ -32,7 +32,7 @@ inline constexpr Color kTitleEdge = 0x6E7678;    // around the message dialog's 
 inline constexpr Color kHighlight = 0xDDE8EA;    // the dialogs' body, along its top and left
 inline constexpr Color kBevel = 0xD0DDDE;        // the dialog buttons' inner top and left edge
 inline constexpr Color kCancelInk = 0x738CD0;    // the word CANCEL
-inline constexpr Color kTransparent = 0xFF00FF;
+inline constexpr Color kTransparent = palette::kTransparentKey;
 
 inline constexpr int kMaxColors = 16;
 
