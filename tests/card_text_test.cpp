@@ -20,6 +20,13 @@ std::ostream& operator<<(std::ostream& out, const CardTextLine& line)
 
 namespace {
 
+// The text colours, 0xBBGGRR, written out rather than taken from the
+// program's own table, so that a wrong entry there shows.
+constexpr Color kHeadInk = 0xDEEDF0; // name, category, description and the separator
+constexpr Color kPlusInk = 0xFFCCBB; // "＋" ability lines
+constexpr Color kNoteInk = 0x99AAFF; // "※" ability lines
+constexpr Color kDotInk = 0xCFDDE0; // "・" ability lines
+
 using test::Sjis;
 
 // Expected lines in UTF-8.
@@ -74,10 +81,10 @@ protected:
     CardData data_{dir_.Path().string() + "/"};
 };
 
-const std::vector<Shown> kHead = {{"name", kCardTextHeadColor},
-                                  {"cat", kCardTextHeadColor},
-                                  {"desc", kCardTextHeadColor},
-                                  {"－－－－－－－－－－", kCardTextHeadColor}};
+const std::vector<Shown> kHead = {{"name", kHeadInk},
+                                  {"cat", kHeadInk},
+                                  {"desc", kHeadInk},
+                                  {"－－－－－－－－－－", kHeadInk}};
 
 TEST_F(CardTextRule, MarksChooseTheTextAndTheColourOfEveryLineAfterThem)
 {

@@ -26,6 +26,13 @@
 namespace qnd {
 namespace {
 
+// The text colours, 0xBBGGRR, written out rather than taken from the
+// program's own table, so that a wrong entry there shows.
+constexpr Color kHeadInk = 0xDEEDF0; // name, category, description and the separator
+constexpr Color kPlusInk = 0xFFCCBB; // "＋" ability lines
+constexpr Color kNoteInk = 0x99AAFF; // "※" ability lines
+constexpr Color kDotInk = 0xCFDDE0; // "・" ability lines
+
 using test::Sjis;
 
 const QString kFamily = "IPAPGothic";
@@ -114,10 +121,10 @@ const std::string kSeparator = "－－－－－－－－－－";
 std::vector<ShownLine> HeadLines(const std::string& name, const std::string& category,
                                  const std::string& description)
 {
-    return {{name, kCardTextHeadColor},
-            {category, kCardTextHeadColor},
-            {description, kCardTextHeadColor},
-            {kSeparator, kCardTextHeadColor}};
+    return {{name, kHeadInk},
+            {category, kHeadInk},
+            {description, kHeadInk},
+            {kSeparator, kHeadInk}};
 }
 
 std::vector<ShownLine> WithHead(std::vector<ShownLine> abilityLines)
@@ -133,11 +140,11 @@ TEST(CardTextFill, MarkedLinesColourTheirExplanationsAndUnmarkedLinesAreHidden)
     CardTextView view(kFamily);
     FillCardText(view, Card("name", "cat", "desc", {"＋A", "B", "※C（x）"}), ex.Data());
 
-    EXPECT_EQ(ShownLines(view), WithHead({{"A", kCardTextPlusColor},
-                                          {"　e1", kCardTextPlusColor},
-                                          {"　e2", kCardTextPlusColor},
-                                          {"　e3", kCardTextPlusColor},
-                                          {"※C", kCardTextNoteColor}}));
+    EXPECT_EQ(ShownLines(view), WithHead({{"A", kPlusInk},
+                                          {"　e1", kPlusInk},
+                                          {"　e2", kPlusInk},
+                                          {"　e3", kPlusInk},
+                                          {"※C", kNoteInk}}));
 }
 
 struct AbilityCase {
@@ -169,28 +176,28 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         AbilityCase{"unmarked first line explains in the head colour",
                     {"unmarked"},
-                    {{"　u1", kCardTextHeadColor}}},
-        AbilityCase{"bare plus is an empty line", {"＋"}, {{"", kCardTextPlusColor}}},
-        AbilityCase{"plus drops only the first mark", {"＋a＋b（c）"}, {{"a＋b（c）", kCardTextPlusColor}}},
-        AbilityCase{"dot without parenthesis is whole", {"・abc"}, {{"・abc", kCardTextDotColor}}},
+                    {{"　u1", kHeadInk}}},
+        AbilityCase{"bare plus is an empty line", {"＋"}, {{"", kPlusInk}}},
+        AbilityCase{"plus drops only the first mark", {"＋a＋b（c）"}, {{"a＋b（c）", kPlusInk}}},
+        AbilityCase{"dot without parenthesis is whole", {"・abc"}, {{"・abc", kDotInk}}},
         AbilityCase{"dot cut at the first parenthesis",
                     {"・ab（c）d（e）"},
-                    {{"・ab", kCardTextDotColor}}},
-        AbilityCase{"note without parenthesis is whole", {"※abc"}, {{"※abc", kCardTextNoteColor}}},
+                    {{"・ab", kDotInk}}},
+        AbilityCase{"note without parenthesis is whole", {"※abc"}, {{"※abc", kNoteInk}}},
         AbilityCase{"half-width plus is hidden but explained",
                     {"※n", "+half"},
-                    {{"※n", kCardTextNoteColor}, {"　h1", kCardTextNoteColor}}},
+                    {{"※n", kNoteInk}, {"　h1", kNoteInk}}},
         AbilityCase{"lookup keeps the mark", {"＋abc"},
-                    {{"abc", kCardTextPlusColor}, {"　with mark", kCardTextPlusColor}}},
+                    {{"abc", kPlusInk}, {"　with mark", kPlusInk}}},
         AbilityCase{"explanation of fewer than three fields shows nothing",
                     {"・two（x）"},
-                    {{"・two", kCardTextDotColor}}},
+                    {{"・two", kDotInk}}},
         AbilityCase{"colour holds until the next mark",
                     {"・a", "unmarked", "＋b", "※c"},
-                    {{"・a", kCardTextDotColor},
-                     {"　u1", kCardTextDotColor},
-                     {"b", kCardTextPlusColor},
-                     {"※c", kCardTextNoteColor}}}));
+                    {{"・a", kDotInk},
+                     {"　u1", kDotInk},
+                     {"b", kPlusInk},
+                     {"※c", kNoteInk}}}));
 
 TEST(CardTextFill, HeadLinesAreNeverColouredByThePreviousCard)
 {
