@@ -3,6 +3,7 @@
 #include <carddata/card_text.h>
 
 #include <carddata/commatext.h>
+#include <support/card_text_inks.h>
 #include <support/test_support.h>
 
 #include <gtest/gtest.h>
@@ -20,13 +21,10 @@ std::ostream& operator<<(std::ostream& out, const CardTextLine& line)
 
 namespace {
 
-// The text colours, 0xBBGGRR, written out rather than taken from the
-// program's own table, so that a wrong entry there shows.
-constexpr Color kHeadInk = 0xDEEDF0; // name, category, description and the separator
-constexpr Color kPlusInk = 0xFFCCBB; // "＋" ability lines
-constexpr Color kNoteInk = 0x99AAFF; // "※" ability lines
-constexpr Color kDotInk = 0xCFDDE0; // "・" ability lines
-
+using test::kDotInk;
+using test::kHeadInk;
+using test::kNoteInk;
+using test::kPlusInk;
 using test::Sjis;
 
 // Expected lines in UTF-8.
