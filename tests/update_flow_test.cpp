@@ -184,6 +184,19 @@ protected:
                                server_.Url("/slow/" + std::to_string(milliseconds) + "/"));
     }
 
+    // While an update runs, a second activation starts nothing, and search,
+    // settings and minimise stay inert.
+    void ExpectGuardedCommandsInert(Tfrm_main& window)
+    {
+        window.ape_mainActivate();
+        window.Keyword()->setText(Utf8("ランタン"));
+        EXPECT_EQ(window.Grid()->Cell(0), "none");
+        window.spb_configClick();
+        EXPECT_FALSE(sub_->isVisible());
+        window.spb_minimizeClick();
+        EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+    }
+
     std::vector<std::string> Requests() const { return server_.Requests(); }
     std::string AppFile(const char* name) const { return ReadFileBytes(app_.File(name)); }
 
@@ -259,15 +272,8 @@ TEST_F(UpdateFlow, ASlowUpdateKeepsTheWindowAliveAndShowsItsProgress)
         if (triedCommands)
             return;
         triedCommands = true;
-        // While the files arrive: a second activation starts nothing, and
-        // search, settings, minimise and closing stay inert.
-        window.ape_mainActivate();
-        window.Keyword()->setText(Utf8("ランタン"));
-        EXPECT_EQ(window.Grid()->Cell(0), "none");
-        window.spb_configClick();
-        EXPECT_FALSE(sub_->isVisible());
-        window.spb_minimizeClick();
-        EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+        // While the files arrive, closing stays inert too.
+        ExpectGuardedCommandsInert(window);
         EXPECT_FALSE(window.close());
         EXPECT_TRUE(window.isVisible());
     };
@@ -374,13 +380,7 @@ TEST_F(UpdateFlow, WhileTheQuestionIsOpenActivationAndTheGuardedCommandsDoNothin
     answers.WhileOpen([&] {
         EXPECT_TRUE(window.Updating());
         EXPECT_FALSE(window.FirstActivation());
-        window.ape_mainActivate(); // a second activation inside the modal loop
-        window.Keyword()->setText(Utf8("ランタン"));
-        EXPECT_EQ(window.Grid()->Cell(0), "none");
-        window.spb_configClick();
-        EXPECT_FALSE(sub_->isVisible());
-        window.spb_minimizeClick();
-        EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+        ExpectGuardedCommandsInert(window); // inside the question's modal loop
         checked = true;
     });
     window.ape_mainActivate();
