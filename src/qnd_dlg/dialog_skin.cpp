@@ -17,7 +17,6 @@ namespace qnd {
 
 namespace {
 
-constexpr const HitArea& kDragStrip = kDialogDragStrip;
 
 // The screen the program's windows are on: the main window's, when the
 // dialog has one above it.
@@ -38,7 +37,7 @@ QString DialogText(std::string_view sjis)
 
 bool InDragStrip(int x, int y)
 {
-    return PointInRect(x, y, kDragStrip);
+    return PointInRect(x, y, kDialogDragStrip);
 }
 
 void SetUpSkinnedDialog(QDialog* dialog, int width, int height, const QString& caption)

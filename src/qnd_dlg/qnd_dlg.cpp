@@ -10,7 +10,6 @@ namespace qnd {
 
 namespace {
 
-constexpr const MessageDialogLayout& kLayout = kMessageDialogLayout;
 
 constexpr const char* kCaption = "frm_dlg";
 constexpr const char* kInitialMessage = "lbl_msg";
@@ -39,11 +38,11 @@ int CharacterOf(const QKeyEvent& event)
 } // namespace
 
 Tfrm_dlg::Tfrm_dlg(QWidget* parent)
-    : SkinnedDialog(parent, kLayout.width, kLayout.height, QLatin1String(kCaption))
+    : SkinnedDialog(parent, kMessageDialogLayout.width, kMessageDialogLayout.height, QLatin1String(kCaption))
 {
 
     lbl_msg_ = new QLabel(QLatin1String(kInitialMessage), this);
-    const ControlPlace& message = kLayout.message;
+    const ControlPlace& message = kMessageDialogLayout.message;
     Place(lbl_msg_, message);
     lbl_msg_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     lbl_msg_->setWordWrap(false);
@@ -51,8 +50,8 @@ Tfrm_dlg::Tfrm_dlg(QWidget* parent)
     // In the dialog's colour, the same as the picture's body under it.
     lbl_msg_->setAutoFillBackground(true);
 
-    spb_OK_ = MakeSpeedButton(this, kLayout.ok, QLatin1String(kOkFace));
-    spb_Cancel_ = MakeSpeedButton(this, kLayout.cancel, QLatin1String(kCancelFace));
+    spb_OK_ = MakeSpeedButton(this, kMessageDialogLayout.ok, QLatin1String(kOkFace));
+    spb_Cancel_ = MakeSpeedButton(this, kMessageDialogLayout.cancel, QLatin1String(kCancelFace));
     connect(spb_OK_, &QAbstractButton::clicked, this, [this] { spb_OKClick(); });
     connect(spb_Cancel_, &QAbstractButton::clicked, this, [this] { spb_CancelClick(); });
 

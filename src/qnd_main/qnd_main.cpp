@@ -33,7 +33,6 @@
 namespace qnd {
 namespace {
 
-constexpr const MainWindowLayout& kLayout = kMainWindowLayout;
 
 constexpr const char* kTitle = "Quendle";
 
@@ -91,9 +90,9 @@ void Tfrm_main::FormCreate()
     QGuiApplication::setApplicationDisplayName(QLatin1String(kTitle));
     setWindowTitle(QLatin1String(kTitle));
     family_ = JapaneseUiFamily();
-    setFont(JapaneseUiFont(family_, kLayout.fontPixels));
-    setFixedSize(kLayout.clientWidth, kLayout.clientHeight);
-    SetFillColor(this, kLayout.body);
+    setFont(JapaneseUiFont(family_, kMainWindowLayout.fontPixels));
+    setFixedSize(kMainWindowLayout.clientWidth, kMainWindowLayout.clientHeight);
+    SetFillColor(this, kMainWindowLayout.body);
     CreateControls();
 
     MakeDrawingSurfaces(WholePixelRatio(devicePixelRatioF()));
@@ -105,7 +104,7 @@ void Tfrm_main::FormCreate()
     ApplyScrollBars();
     PaintBackground(backBuffer_, frmbase_, settings_.Online, settings_.StayOnTop);
     ClearResults();
-    ApplyWindowRegion(this, kLayout.clientWidth, kLayout.clientHeight);
+    ApplyWindowRegion(this, kMainWindowLayout.clientWidth, kMainWindowLayout.clientHeight);
     data_.LoadCardList(appDir_ + kCardFileName, settings_.Online);
     data_.LoadExplanationList(appDir_ + kExplanationFileName);
 }
@@ -117,7 +116,7 @@ void Tfrm_main::MakeDrawingSurfaces(int ratio)
     frmbase_ = ScaledArtwork(Artwork("frmbase"), ratio);
     rangebase_ = ScaledArtwork(Artwork("rangebase"), ratio);
     rangeall_ = ScaledArtwork(Artwork("rangeall"), ratio);
-    backBuffer_ = MakeBitmap(kLayout.clientWidth, kLayout.clientHeight, ratio);
+    backBuffer_ = MakeBitmap(kMainWindowLayout.clientWidth, kMainWindowLayout.clientHeight, ratio);
 }
 
 // On a screen of another ratio (the window moved, or the screen's scale
@@ -138,32 +137,32 @@ void Tfrm_main::FollowPixelRatio()
 void Tfrm_main::CreateControls()
 {
     edt_keyword_ = new KeywordBox(this);
-    Place(edt_keyword_, kLayout.keyword);
-    SetFillColor(edt_keyword_, kLayout.controlFill);
+    Place(edt_keyword_, kMainWindowLayout.keyword);
+    SetFillColor(edt_keyword_, kMainWindowLayout.controlFill);
     connect(edt_keyword_, &QLineEdit::textChanged, this,
             [this] { reporter_.Run([this] { btn_SearchClick(); }); });
 
     stg_result_ = new ResultGrid(family_, this);
-    Place(stg_result_, kLayout.result);
+    Place(stg_result_, kMainWindowLayout.result);
     connect(stg_result_, &ResultGrid::SelectCell, this,
             [this](int row) { reporter_.Run([this, row] { stg_resultSelectCell(0, row); }); });
 
     red_CardText_ = new CardTextView(family_, this);
-    Place(red_CardText_, kLayout.cardText);
+    Place(red_CardText_, kMainWindowLayout.cardText);
     red_CardText_->SetKeywordBox(edt_keyword_);
 
     // Hidden and never clicked by the program; kept so that a click would
     // run the same search as typing does.
     btn_Search_ = new QPushButton(QStringLiteral("search"), this);
-    Place(btn_Search_, kLayout.search);
+    Place(btn_Search_, kMainWindowLayout.search);
     btn_Search_->setFocusPolicy(Qt::NoFocus);
     btn_Search_->hide();
     connect(btn_Search_, &QPushButton::clicked, this,
             [this] { reporter_.Run([this] { btn_SearchClick(); }); });
 
-    spb_config_ = MakeSpeedButton(this, kLayout.config, QStringLiteral(":/artwork/btn_config.png"));
-    spb_minimize_ = MakeSpeedButton(this, kLayout.minimize, QStringLiteral(":/artwork/btn_minimize.png"));
-    spb_quit_ = MakeSpeedButton(this, kLayout.quit, QStringLiteral(":/artwork/btn_quit.png"));
+    spb_config_ = MakeSpeedButton(this, kMainWindowLayout.config, QStringLiteral(":/artwork/btn_config.png"));
+    spb_minimize_ = MakeSpeedButton(this, kMainWindowLayout.minimize, QStringLiteral(":/artwork/btn_minimize.png"));
+    spb_quit_ = MakeSpeedButton(this, kMainWindowLayout.quit, QStringLiteral(":/artwork/btn_quit.png"));
     connect(spb_config_, &QAbstractButton::clicked, this, &Tfrm_main::spb_configClick);
     connect(spb_minimize_, &QAbstractButton::clicked, this, &Tfrm_main::spb_minimizeClick);
     connect(spb_quit_, &QAbstractButton::clicked, this, &Tfrm_main::spb_quitClick);
@@ -245,7 +244,7 @@ void Tfrm_main::ToggleStayOnTop()
     FormPaint();
     SetStayOnTop(this, settings_.StayOnTop);
     FormPaint();
-    ApplyWindowRegion(this, kLayout.clientWidth, kLayout.clientHeight);
+    ApplyWindowRegion(this, kMainWindowLayout.clientWidth, kMainWindowLayout.clientHeight);
     SaveSettings(settings_, appDir_);
 }
 
@@ -339,7 +338,7 @@ void Tfrm_main::RestoreBorderless()
 {
     setWindowFlag(Qt::FramelessWindowHint, true);
     show();
-    ApplyWindowRegion(this, kLayout.clientWidth, kLayout.clientHeight);
+    ApplyWindowRegion(this, kMainWindowLayout.clientWidth, kMainWindowLayout.clientHeight);
 }
 
 void Tfrm_main::OnApplicationStateChanged(Qt::ApplicationState state)

@@ -12,7 +12,6 @@ namespace qnd {
 
 namespace {
 
-constexpr const SettingsDialogLayout& kLayout = kSettingsDialogLayout;
 
 constexpr const char* kCaption = "config";
 constexpr const char* kBackground = ":/artwork/subbase.png";
@@ -20,12 +19,12 @@ constexpr const char* kBackground = ":/artwork/subbase.png";
 } // namespace
 
 Tfrm_sub::Tfrm_sub(ApplyConfig applyConfig, const ErrorReporter& reporter, QWidget* parent)
-    : SkinnedDialog(parent, kLayout.width, kLayout.height, QLatin1String(kCaption)),
+    : SkinnedDialog(parent, kSettingsDialogLayout.width, kSettingsDialogLayout.height, QLatin1String(kCaption)),
       applyConfig_(std::move(applyConfig)), reporter_(reporter)
 {
     CreateOptionBoxes();
-    spb_OK_ = MakeSpeedButton(this, kLayout.ok, QLatin1String(kOkFace));
-    spb_cancel_ = MakeSpeedButton(this, kLayout.cancel, QLatin1String(kCancelFace));
+    spb_OK_ = MakeSpeedButton(this, kSettingsDialogLayout.ok, QLatin1String(kOkFace));
+    spb_cancel_ = MakeSpeedButton(this, kSettingsDialogLayout.cancel, QLatin1String(kCancelFace));
     connect(spb_OK_, &QAbstractButton::clicked, this, [this] { spb_OKClick(); });
     connect(spb_cancel_, &QAbstractButton::clicked, this, [this] { spb_cancelClick(); });
     FormCreate();
@@ -37,7 +36,7 @@ void Tfrm_sub::CreateOptionBoxes()
 {
     std::array<QCheckBox*, 4> boxes{};
     for (std::size_t i = 0; i < boxes.size(); ++i) {
-        const OptionBox& option = kLayout.options[i];
+        const OptionBox& option = kSettingsDialogLayout.options[i];
         boxes[i] = new QCheckBox(QString::fromUtf8(option.caption), this);
         Place(boxes[i], option.place);
         if (i > 0)
