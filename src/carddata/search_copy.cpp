@@ -7,6 +7,10 @@
 #include <system_error>
 #include <thread>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace qnd {
 namespace {
 
@@ -178,11 +182,23 @@ void MergeBits(const std::vector<Run>& runs, std::uint8_t* bits)
     }
 }
 
+// The cores this process may run on (taskset or a container may allow fewer
+// than the machine has); 0 when unknown.
+std::size_t UsableCores()
+{
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<std::size_t>(CPU_COUNT(&set));
+#endif
+    return std::thread::hardware_concurrency();
+}
+
 } // namespace
 
 std::size_t CopyBuildWorkers(std::size_t bytes)
 {
-    const std::size_t cores = std::max<std::size_t>(std::thread::hardware_concurrency(), 1);
+    const std::size_t cores = std::max<std::size_t>(UsableCores(), 1);
     const std::size_t worthIt = std::max<std::size_t>(bytes / kBytesPerWorkerAtLeast, 1);
     return std::min({cores, kMostCopyBuildWorkers, worthIt});
 }
