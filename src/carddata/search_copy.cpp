@@ -98,10 +98,11 @@ void FoldLine(const FoldTables& tables, std::string_view line, CopyWriter& out)
             continue;
         }
         const unsigned char t = s[j + 1];
-        if (b <= kLastFoldedLead)
-            out.Character(tables.pair[b - kFirstFoldedLead][t]);
-        else
-            out.Character(static_cast<std::uint16_t>(b << 8 | t));
+        // Picked without a branch: kana and kanji alternate too often for
+        // one to be guessed.
+        const unsigned folded = static_cast<unsigned>(b - kFirstFoldedLead);
+        const auto same = static_cast<std::uint16_t>(b << 8 | t);
+        out.Character(folded < tables.pair.size() ? tables.pair[folded][t] : same);
         j += 2;
     }
 }
