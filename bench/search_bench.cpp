@@ -197,14 +197,16 @@ void BM_Straightforward(benchmark::State& state, std::size_t size, Keyword keywo
     state.counters["hits"] = static_cast<double>(results.Count());
 }
 
-// The folded copy with its boundary bits and counts, in one pass.
-void BM_CopyBuild(benchmark::State& state, std::size_t size)
+// The folded copy with its boundary bits and counts, in one pass: on as
+// many threads as the program uses (workers 0), or on one.
+void BM_CopyBuild(benchmark::State& state, std::size_t size, std::size_t workers)
 {
     const LineList& cards = Cards(size).CardList();
     const std::vector<std::string_view> lines(cards.begin(), cards.end());
     for (auto _ : state)
-        benchmark::DoNotOptimize(BuildSearchCopy(lines));
+        benchmark::DoNotOptimize(BuildSearchCopy(lines, nullptr, workers));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * CardBytes(cards).size()));
+    state.counters["threads"] = static_cast<double>(workers != 0 ? workers : CopyBuildWorkers(CardBytes(cards).size()));
 }
 
 // The first search after a load: the load starts the build of the copy on a
@@ -271,7 +273,9 @@ void RegisterAll()
                                              size, keyword)
                     ->Unit(benchmark::kMicrosecond);
         }
-        benchmark::RegisterBenchmark(Name("CopyBuild", size).c_str(), BM_CopyBuild, size)
+        benchmark::RegisterBenchmark(Name("CopyBuild", size).c_str(), BM_CopyBuild, size, 0)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(Name("CopyBuildOneThread", size).c_str(), BM_CopyBuild, size, 1)
             ->Unit(benchmark::kMicrosecond);
     }
     for (const Keyword& keyword : kFirstSearchKeywords) {
@@ -303,8 +307,11 @@ void PrintSearchRatios(const RecordingReporter& reporter)
                         plain > 0 ? plain / search : 0.0);
         }
         const double build = reporter.Time(Name("CopyBuild", size));
-        if (build > 0)
-            std::printf("%-8zu %-22s %11.2f ms\n", size, "copy build", build / 1e3);
+        const double oneThread = reporter.Time(Name("CopyBuildOneThread", size));
+        if (build > 0 && oneThread > 0)
+            std::printf("%-8zu %-22s %11.2f ms on %zu threads, %.2f ms on one (%.2fx)\n", size, "copy build",
+                        build / 1e3, CopyBuildWorkers(CardBytes(Cards(size).CardList()).size()), oneThread / 1e3,
+                        oneThread / build);
     }
     std::printf("target at 100000 and 1000000 cards: search/floor <= 2.5 for every keyword\n");
 

@@ -255,14 +255,56 @@ TEST(SearchCopy, IsTheFoldOfEveryLine)
     EXPECT_FALSE(BuildSearchCopy(views, &cancel)) << "a cancelled build gives nothing";
 }
 
+// Built by several threads, the copy is the one one thread builds, byte for
+// byte, bits and padding included. Runs start at line starts, so two or more
+// of them share a byte of bits whenever a run does not start at a multiple
+// of 8: the lists below give runs of every length around that, down to runs
+// of a single empty line, and more threads than lines.
+TEST(SearchCopy, SameWhateverTheNumberOfThreads)
+{
+    struct ListCase {
+        std::size_t lines;
+        std::size_t maxPieces; // 0: every line empty
+    };
+    const ListCase cases[] = {{1, 5}, {2, 1}, {3, 0}, {9, 0}, {17, 2}, {40, 3}, {64, 1}, {300, 30}, {2000, 12}};
+    std::mt19937 rng(8);
+    for (const ListCase& list : cases) {
+        std::vector<std::string> raw;
+        for (std::size_t i = 0; i < list.lines; ++i)
+            raw.push_back(list.maxPieces == 0 || rng() % 9 == 0 ? std::string() : RandomText(rng, list.maxPieces));
+        const std::vector<std::string_view> views(raw.begin(), raw.end());
+        const auto one = BuildSearchCopy(views, nullptr, 1);
+        ASSERT_TRUE(one);
+        const std::size_t bitBytes = one->Size() / 8 + SearchCopy::kBoundaryPadding;
+        for (std::size_t workers : {2, 3, 5, 8, 100}) {
+            const auto many = BuildSearchCopy(views, nullptr, workers);
+            ASSERT_TRUE(many);
+            const std::string where = std::to_string(list.lines) + " lines, " + std::to_string(workers) + " threads";
+            ASSERT_EQ(many->Size(), one->Size()) << where;
+            EXPECT_EQ(std::string_view(many->Text(), many->Size() + SearchCopy::kTextPadding),
+                      std::string_view(one->Text(), one->Size() + SearchCopy::kTextPadding))
+                << where;
+            EXPECT_EQ(std::vector<std::uint8_t>(many->Boundaries(), many->Boundaries() + bitBytes),
+                      std::vector<std::uint8_t>(one->Boundaries(), one->Boundaries() + bitBytes))
+                << where;
+            EXPECT_EQ(many->starts, one->starts) << where;
+            EXPECT_EQ(many->counts, one->counts) << where;
+        }
+        std::atomic<bool> cancel{true};
+        EXPECT_FALSE(BuildSearchCopy(views, &cancel, 4)) << "a cancelled build gives nothing, whoever sees it";
+    }
+}
+
 // A build on the worker thread may still run when the search comes, or when
 // the lines are about to change: the search waits for it, and Invalidate
 // stops it before the old lines go.
 TEST(SearchIndex, BuildOnTheWorkerThread)
 {
+    // Long enough a list for the build to run on several threads.
+    const std::string filler(48, 'm');
     std::vector<std::string> many;
     for (int i = 0; i < 20000; ++i)
-        many.push_back(std::to_string(i) + "," + Sjis("ドラゴン") + (i % 1000 == 7 ? "quartz" : ""));
+        many.push_back(std::to_string(i) + "," + Sjis("ドラゴン") + filler + (i % 1000 == 7 ? "quartz" : ""));
     SearchIndex index;
     {
         const LineList first = MakeLines(many);

@@ -39,9 +39,15 @@ struct SearchCopy {
     ByteCounts counts{};
 };
 
+// How many threads build the copy of a text of this many bytes: one per
+// core up to a few, fewer for a small text, at least one.
+std::size_t CopyBuildWorkers(std::size_t bytes);
+
 // The copy of lines, or nothing when cancel turned true while it was being
-// built (it is read every few thousand lines).
+// built (every thread reads it every few hundred lines). The lines are split
+// into runs at line starts, one for each of workers threads (0: as many as
+// CopyBuildWorkers says); the copy is the same whatever their number.
 std::unique_ptr<SearchCopy> BuildSearchCopy(std::span<const std::string_view> lines,
-                                            const std::atomic<bool>* cancel = nullptr);
+                                            const std::atomic<bool>* cancel = nullptr, std::size_t workers = 0);
 
 } // namespace qnd
