@@ -19,14 +19,6 @@ void Check(bool condition)
         __builtin_trap();
 }
 
-bool EndsInLoneLeadByte(std::string_view field)
-{
-    std::size_t last = 0;
-    for (std::size_t pos = 0; pos < field.size(); pos += qnd::CharLength(field, pos))
-        last = pos;
-    return !field.empty() && last + 1 == field.size() &&
-           qnd::IsLeadByte(static_cast<unsigned char>(field[last]));
-}
 
 bool HoldsBlankQuoteOrComma(std::string_view field)
 {
@@ -42,7 +34,7 @@ bool InRoundTripDomain(const qnd::Fields& fields)
 {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const bool last = i + 1 == fields.size();
-        if (EndsInLoneLeadByte(fields[i]) && (!last || HoldsBlankQuoteOrComma(fields[i])))
+        if (qnd::EndsInLoneLeadByte(fields[i]) && (!last || HoldsBlankQuoteOrComma(fields[i])))
             return false;
     }
     return true;
@@ -79,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Only the last field of a split can end in a lone lead byte: any other
     // is followed by a blank or comma that the lead byte would have taken.
     for (std::size_t i = 0; i + 1 < fields.size(); ++i)
-        Check(!EndsInLoneLeadByte(fields[i]));
+        Check(!qnd::EndsInLoneLeadByte(fields[i]));
     CheckRoundTrip(fields);
 
     if (size > 0)

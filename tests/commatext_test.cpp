@@ -98,15 +98,6 @@ TEST(FieldAt, PastTheEndIsEmpty)
 // split takes the two as one two-byte character. Such a field is harmless only
 // as the last field and unquoted (no blank, quote or comma in it), since then
 // the line ends right after it.
-bool EndsInLoneLeadByte(std::string_view field)
-{
-    std::size_t last = 0;
-    for (std::size_t pos = 0; pos < field.size(); pos += CharLength(field, pos))
-        last = pos;
-    return !field.empty() && last + 1 == field.size() &&
-           IsLeadByte(static_cast<unsigned char>(field[last]));
-}
-
 bool HoldsBlankQuoteOrComma(std::string_view field)
 {
     for (std::size_t pos = 0; pos < field.size(); pos += CharLength(field, pos)) {

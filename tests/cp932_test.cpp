@@ -100,7 +100,8 @@ TEST(Cp932Boundary, MarksTheStartOfEveryCharacter)
 }
 
 // Looking back from pos must give what stepping with CharLength from the start
-// gives, for every arrangement of bytes at the edges of the lead ranges.
+// gives, for every arrangement of bytes at the edges of the lead ranges; so
+// must the lone lead byte at the end.
 TEST(Cp932Boundary, AgreesWithWalkingFromTheStart)
 {
     const unsigned char alphabet[] = {'a', 0x40, 0x5C, 0x80, 0x81, 0x9F, 0xA0, 0xE0, 0xFC, 0xFD};
@@ -119,6 +120,11 @@ TEST(Cp932Boundary, AgreesWithWalkingFromTheStart)
             expected[text.size()] = true;
             for (std::size_t pos = 0; pos <= text.size(); ++pos)
                 ASSERT_EQ(IsCharBoundary(text, pos), expected[pos]) << Hex(text) << "at " << pos;
+            // A lone lead byte at the end is a last character of one byte
+            // that the walk found a lead byte.
+            const bool loneLead = !text.empty() && expected[text.size() - 1] &&
+                                  IsLeadByte(static_cast<unsigned char>(text.back()));
+            ASSERT_EQ(EndsInLoneLeadByte(text), loneLead) << Hex(text);
 
             std::size_t i = 0;
             while (i < length && ++digits[i] == std::size(alphabet))

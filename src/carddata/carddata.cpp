@@ -30,13 +30,6 @@ struct Revision {
     std::string_view text;
 };
 
-// True when the last byte is a lead byte that begins a character of its own.
-bool EndsInLoneLeadByte(std::string_view text)
-{
-    return !text.empty() && IsLeadByte(static_cast<unsigned char>(text.back())) &&
-           IsCharBoundary(text, text.size() - 1);
-}
-
 // A new text that ends in a lone lead byte would take the comma written after
 // it as its second byte, so the revised line would split into one field fewer
 // and every later field would move: such a revision line is broken too.

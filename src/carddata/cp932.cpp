@@ -244,6 +244,12 @@ std::string AsciiToUtf8(std::string_view cp932)
 
 } // namespace
 
+bool EndsInLoneLeadByte(std::string_view text)
+{
+    return !text.empty() && IsLeadByte(static_cast<unsigned char>(text.back())) &&
+           IsCharBoundary(text, text.size() - 1);
+}
+
 bool IsCharBoundary(std::string_view text, std::size_t pos)
 {
     // The end always closes a character: a lead byte as the last byte stands

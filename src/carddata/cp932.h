@@ -35,6 +35,11 @@ constexpr std::size_t CharLength(std::string_view text, std::size_t pos)
 // the start.
 bool IsCharBoundary(std::string_view text, std::size_t pos);
 
+// True when the text's last character is a lead byte standing alone, without
+// the second byte it announces. Written before a comma or a quote, such a byte
+// would take that byte for its second one.
+bool EndsInLoneLeadByte(std::string_view text);
+
 // Upper-casing as the platform does it for this code page: a-z to A-Z and the
 // full-width Latin, Greek and Cyrillic small letters to their capitals. The
 // second byte of a two-byte character is never taken for a letter.

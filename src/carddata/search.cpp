@@ -33,17 +33,6 @@ std::size_t FindOnBoundary(std::string_view text, std::string_view needle)
     return kNotFound;
 }
 
-// True when the text's last character is a lead byte without its second
-// byte. Such a keyword matches the first byte of a text character, whose
-// lead byte the kana fold may change.
-bool EndsInLoneLeadByte(std::string_view text)
-{
-    std::size_t last = 0;
-    for (std::size_t at = 0; at < text.size(); at += CharLength(text, at))
-        last = at;
-    return !text.empty() && last == text.size() - 1 && IsLeadByte(static_cast<unsigned char>(text.back()));
-}
-
 bool HasKatakanaFoldTarget(std::string_view text)
 {
     for (std::size_t at = 0; at < text.size(); at += CharLength(text, at)) {
