@@ -49,12 +49,9 @@ struct Keyword {
 };
 
 const Keyword kKeywords[] = {
-    {"common-letter", "e"},
-    {"ascii-no-hit", "quartz"},
-    {"hiragana-to-katakana", "どらごん"},
-    {"kanji", "雷光"},
-    {"second-byte", "\\"}, // mostly the second byte of ソ
-    {"absent-byte", "&"},  // a byte no card holds
+    {"common-letter", "e"}, {"ascii-no-hit", "quartz"}, {"hiragana-to-katakana", "どらごん"},
+    {"kanji", "雷光"},      {"second-byte", "\\"}, // mostly the second byte of ソ
+    {"absent-byte", "&"},                          // a byte no card holds
 };
 
 const std::size_t kSizes[] = {1000, 10000, 100000, 1000000};
@@ -72,7 +69,8 @@ class CardFiles {
 public:
     CardFiles()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qnd_search_bench_XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "qnd_search_bench_XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             std::abort();
         root_ = pattern;
@@ -121,7 +119,10 @@ std::string_view CardBytes(const LineList& cards)
     return {first.data(), static_cast<std::size_t>(last.data() + last.size() - first.data())};
 }
 
-std::string KeywordBytes(const Keyword& keyword) { return FromUtf8(keyword.utf8).value(); }
+std::string KeywordBytes(const Keyword& keyword)
+{
+    return FromUtf8(keyword.utf8).value();
+}
 
 void BM_SearchCards(benchmark::State& state, std::size_t size, Keyword keyword)
 {
@@ -140,7 +141,8 @@ void BM_Floor(benchmark::State& state, std::size_t size)
     ByteCounts counts{};
     for (unsigned char b : bytes)
         ++counts[b];
-    const auto absent = static_cast<char>(std::find(counts.begin(), counts.end(), 0) - counts.begin());
+    const auto absent =
+        static_cast<char>(std::find(counts.begin(), counts.end(), 0) - counts.begin());
     for (auto _ : state)
         benchmark::DoNotOptimize(std::memchr(bytes.data(), absent, bytes.size()));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
@@ -165,7 +167,8 @@ void BM_Memmem(benchmark::State& state, std::size_t size, Keyword keyword)
     for (auto _ : state) {
         count = 0;
         std::size_t from = 0;
-        while (const void* hit = memmem(raw.data() + from, raw.size() - from, needle.data(), needle.size())) {
+        while (const void* hit =
+                   memmem(raw.data() + from, raw.size() - from, needle.data(), needle.size())) {
             auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - raw.data());
             auto next = std::upper_bound(starts.begin(), starts.end(), at);
             auto line = static_cast<std::size_t>(next - starts.begin()) - 1;
@@ -205,8 +208,10 @@ void BM_CopyBuild(benchmark::State& state, std::size_t size, std::size_t workers
     const std::vector<std::string_view> lines(cards.begin(), cards.end());
     for (auto _ : state)
         benchmark::DoNotOptimize(BuildSearchCopy(lines, nullptr, workers));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * CardBytes(cards).size()));
-    state.counters["threads"] = static_cast<double>(workers != 0 ? workers : CopyBuildWorkers(CardBytes(cards).size()));
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations() * CardBytes(cards).size()));
+    state.counters["threads"] =
+        static_cast<double>(workers != 0 ? workers : CopyBuildWorkers(CardBytes(cards).size()));
 }
 
 // The first search after a load: the load starts the build of the copy on a
@@ -232,7 +237,10 @@ std::string Name(const char* method, std::size_t size, const Keyword& keyword)
 {
     return std::string(method) + "/" + std::to_string(size) + "/" + keyword.label;
 }
-std::string Name(const char* method, std::size_t size) { return std::string(method) + "/" + std::to_string(size); }
+std::string Name(const char* method, std::size_t size)
+{
+    return std::string(method) + "/" + std::to_string(size);
+}
 
 // Keeps the measured time (in the runs' unit, microseconds) of every run by name, beside the
 // usual console output.
@@ -262,29 +270,35 @@ const Keyword kFirstSearchKeywords[] = {kKeywords[0], kKeywords[2]};
 void RegisterAll()
 {
     for (std::size_t size : kSizes) {
-        benchmark::RegisterBenchmark(Name("Floor", size).c_str(), BM_Floor, size)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(Name("Floor", size).c_str(), BM_Floor, size)
+            ->Unit(benchmark::kMicrosecond);
         for (const Keyword& keyword : kKeywords) {
-            benchmark::RegisterBenchmark(Name("SearchCards", size, keyword).c_str(), BM_SearchCards, size, keyword)
+            benchmark::RegisterBenchmark(Name("SearchCards", size, keyword).c_str(), BM_SearchCards,
+                                         size, keyword)
                 ->Unit(benchmark::kMicrosecond);
-            benchmark::RegisterBenchmark(Name("Memmem", size, keyword).c_str(), BM_Memmem, size, keyword)
+            benchmark::RegisterBenchmark(Name("Memmem", size, keyword).c_str(), BM_Memmem, size,
+                                         keyword)
                 ->Unit(benchmark::kMicrosecond);
             if (size <= kLargestStraightforward)
-                benchmark::RegisterBenchmark(Name("Straightforward", size, keyword).c_str(), BM_Straightforward,
-                                             size, keyword)
+                benchmark::RegisterBenchmark(Name("Straightforward", size, keyword).c_str(),
+                                             BM_Straightforward, size, keyword)
                     ->Unit(benchmark::kMicrosecond);
         }
         benchmark::RegisterBenchmark(Name("CopyBuild", size).c_str(), BM_CopyBuild, size, 0)
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(Name("CopyBuildOneThread", size).c_str(), BM_CopyBuild, size, 1)
+        benchmark::RegisterBenchmark(Name("CopyBuildOneThread", size).c_str(), BM_CopyBuild, size,
+                                     1)
             ->Unit(benchmark::kMicrosecond);
     }
     for (const Keyword& keyword : kFirstSearchKeywords) {
-        benchmark::RegisterBenchmark(Name("FirstSearchRightAfterLoad", kFirstSearchSize, keyword).c_str(),
-                                     BM_FirstSearch, kFirstSearchSize, keyword, false)
+        benchmark::RegisterBenchmark(
+            Name("FirstSearchRightAfterLoad", kFirstSearchSize, keyword).c_str(), BM_FirstSearch,
+            kFirstSearchSize, keyword, false)
             ->Unit(benchmark::kMicrosecond)
             ->Iterations(10);
-        benchmark::RegisterBenchmark(Name("FirstSearchAfterPause", kFirstSearchSize, keyword).c_str(),
-                                     BM_FirstSearch, kFirstSearchSize, keyword, true)
+        benchmark::RegisterBenchmark(
+            Name("FirstSearchAfterPause", kFirstSearchSize, keyword).c_str(), BM_FirstSearch,
+            kFirstSearchSize, keyword, true)
             ->Unit(benchmark::kMicrosecond)
             ->Iterations(10);
     }
@@ -292,8 +306,9 @@ void RegisterAll()
 
 void PrintSearchRatios(const RecordingReporter& reporter)
 {
-    std::printf("\n%-8s %-22s %11s %11s %11s %11s %13s %13s %15s\n", "cards", "keyword", "search ms",
-                "floor ms", "memmem ms", "plain ms", "search/floor", "memmem/search", "plain/search");
+    std::printf("\n%-8s %-22s %11s %11s %11s %11s %13s %13s %15s\n", "cards", "keyword",
+                "search ms", "floor ms", "memmem ms", "plain ms", "search/floor", "memmem/search",
+                "plain/search");
     for (std::size_t size : kSizes) {
         const double floor = reporter.Time(Name("Floor", size));
         for (const Keyword& keyword : kKeywords) {
@@ -302,29 +317,32 @@ void PrintSearchRatios(const RecordingReporter& reporter)
             const double plain = reporter.Time(Name("Straightforward", size, keyword));
             if (search <= 0 || floor <= 0)
                 continue; // filtered out of this run
-            std::printf("%-8zu %-22s %11.3f %11.3f %11.3f %11.3f %13.2f %13.2f %15.1f\n", size, keyword.label,
-                        search / 1e3, floor / 1e3, memmem / 1e3, plain / 1e3, search / floor, memmem / search,
-                        plain > 0 ? plain / search : 0.0);
+            std::printf("%-8zu %-22s %11.3f %11.3f %11.3f %11.3f %13.2f %13.2f %15.1f\n", size,
+                        keyword.label, search / 1e3, floor / 1e3, memmem / 1e3, plain / 1e3,
+                        search / floor, memmem / search, plain > 0 ? plain / search : 0.0);
         }
         const double build = reporter.Time(Name("CopyBuild", size));
         const double oneThread = reporter.Time(Name("CopyBuildOneThread", size));
         if (build > 0 && oneThread > 0)
-            std::printf("%-8zu %-22s %11.2f ms on %zu threads, %.2f ms on one (%.2fx)\n", size, "copy build",
-                        build / 1e3, CopyBuildWorkers(CardBytes(Cards(size).CardList()).size()), oneThread / 1e3,
+            std::printf("%-8zu %-22s %11.2f ms on %zu threads, %.2f ms on one (%.2fx)\n", size,
+                        "copy build", build / 1e3,
+                        CopyBuildWorkers(CardBytes(Cards(size).CardList()).size()), oneThread / 1e3,
                         oneThread / build);
     }
     std::printf("target at 100000 and 1000000 cards: search/floor <= 2.5 for every keyword\n");
 
     for (const Keyword& keyword : kFirstSearchKeywords) {
         const double later = reporter.Time(Name("SearchCards", kFirstSearchSize, keyword));
-        const double right = reporter.Time(Name("FirstSearchRightAfterLoad", kFirstSearchSize, keyword));
-        const double paused = reporter.Time(Name("FirstSearchAfterPause", kFirstSearchSize, keyword));
+        const double right =
+            reporter.Time(Name("FirstSearchRightAfterLoad", kFirstSearchSize, keyword));
+        const double paused =
+            reporter.Time(Name("FirstSearchAfterPause", kFirstSearchSize, keyword));
         if (later <= 0)
             continue;
         std::printf("first search / later search at %zu cards, %-20s right after the load %6.2f, "
                     "after %lld ms %6.2f (target <= 1.5)\n",
-                    kFirstSearchSize, keyword.label, right / later, static_cast<long long>(kUserPause.count()),
-                    paused / later);
+                    kFirstSearchSize, keyword.label, right / later,
+                    static_cast<long long>(kUserPause.count()), paused / later);
     }
 }
 
@@ -366,8 +384,8 @@ double ChildPeakKilobytes(const std::string& dir)
     const ssize_t got = spawned ? ::read(out[0], buffer, sizeof buffer - 1) : -1;
     ::close(out[0]);
     int status = 0;
-    if (!spawned || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        got <= 0)
+    if (!spawned || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0 || got <= 0)
         return 0;
     return std::atof(buffer);
 }
@@ -376,9 +394,11 @@ void PrintMemory()
 {
     for (std::size_t size : kMemorySizes) {
         const std::string dir = Files().Dir(size);
-        const double fileKb = static_cast<double>(std::filesystem::file_size(dir + kCardFileName)) / 1024;
+        const double fileKb =
+            static_cast<double>(std::filesystem::file_size(dir + kCardFileName)) / 1024;
         const double peakKb = ChildPeakKilobytes(dir);
-        std::printf("peak memory after an ASCII and a hiragana search at %7zu cards: %8.1f MB, card file %7.1f MB, "
+        std::printf("peak memory after an ASCII and a hiragana search at %7zu cards: %8.1f MB, "
+                    "card file %7.1f MB, "
                     "%.2fx the file (target at 1000000 <= 2.5)\n",
                     size, peakKb / 1024, fileKb / 1024, peakKb / fileKb);
     }

@@ -12,17 +12,20 @@ namespace {
 
 // Word pools, UTF-8 here and Shift-JIS in the cards. No pool holds a 'q' or a
 // 'z', so a keyword with one of them finds nothing.
-const char* const kKatakanaWords[] = {"ドラゴン", "ソード", "シールド", "ナイト", "マシン", "ソウル",
-                                 "スライム", "ゴーレム", "ウィザード", "アーチャー", "ファイア",
-                                 "サンダー", "ソニック", "メカニック"};
-const char* const kHiraganaWords[] = {"ちから", "まもり", "ひかり", "やみ", "かぜ", "みず", "ほのお", "いのち"};
-const char* const kKanjiWords[] = {"火炎", "氷結", "攻撃力", "防御", "回復", "召喚", "剣士", "魔法",
-                              "装備", "破壊", "効果", "全体", "味方", "相手", "上昇", "低下"};
+const char* const kKatakanaWords[] = {
+    "ドラゴン", "ソード",     "シールド",   "ナイト",   "マシン",   "ソウル",   "スライム",
+    "ゴーレム", "ウィザード", "アーチャー", "ファイア", "サンダー", "ソニック", "メカニック"};
+const char* const kHiraganaWords[] = {"ちから", "まもり", "ひかり", "やみ",
+                                      "かぜ",   "みず",   "ほのお", "いのち"};
+const char* const kKanjiWords[] = {"火炎", "氷結", "攻撃力", "防御", "回復", "召喚",
+                                   "剣士", "魔法", "装備",   "破壊", "効果", "全体",
+                                   "味方", "相手", "上昇",   "低下"};
 const char* const kRareKanjiWords[] = {"雷光"};
-const char* const kAsciiWords[] = {"Blade", "Storm", "Iron", "Fang", "Shadow", "Crown", "Ember", "Vortex",
-                              "HP", "AP", "x2", "Lv3"};
-const char* const kCategoryWords[] = {"剣系アイテム", "銃系アイテム", "杖系アイテム", "防具", "マグ",
-                                   "原生", "ＡＢ", "メカ", "ＤＦ", "アクション", "テクニック", "アシスト"};
+const char* const kAsciiWords[] = {"Blade", "Storm",  "Iron", "Fang", "Shadow", "Crown",
+                                   "Ember", "Vortex", "HP",   "AP",   "x2",     "Lv3"};
+const char* const kCategoryWords[] = {"剣系アイテム", "銃系アイテム", "杖系アイテム", "防具",
+                                      "マグ",         "原生",         "ＡＢ",         "メカ",
+                                      "ＤＦ",         "アクション",   "テクニック",   "アシスト"};
 const char* const kMarkWords[] = {"＋", "※", "・", ""};
 const char* const kPunctuationWords[] = {"、", "。", "　", "を", "に", "が", "の", " "};
 
@@ -42,17 +45,38 @@ public:
     explicit Generator(std::uint32_t seed) : rng_(seed) {}
 
     const std::string& Pick(const Pool& pool) { return pool[Below(pool.size())]; }
-    std::size_t Below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_); }
-    std::string Number(int lo, int hi) { return std::to_string(lo + static_cast<int>(Below(static_cast<std::size_t>(hi - lo + 1)))); }
+    std::size_t Below(std::size_t n)
+    {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_);
+    }
+    std::string Number(int lo, int hi)
+    {
+        return std::to_string(lo + static_cast<int>(Below(static_cast<std::size_t>(hi - lo + 1))));
+    }
 
     std::string Word()
     {
         switch (Below(20)) {
-        case 0: return Pick(rareKanji_);
-        case 1: case 2: case 3: case 4: return Pick(katakana_);
-        case 5: case 6: case 7: return Pick(hiragana_);
-        case 8: case 9: case 10: case 11: case 12: case 13: return Pick(kanji_);
-        default: return Pick(ascii_);
+        case 0:
+            return Pick(rareKanji_);
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+            return Pick(katakana_);
+        case 5:
+        case 6:
+        case 7:
+            return Pick(hiragana_);
+        case 8:
+        case 9:
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+            return Pick(kanji_);
+        default:
+            return Pick(ascii_);
         }
     }
     std::string Sentence(std::size_t words)

@@ -54,7 +54,8 @@ class AppDirs {
 public:
     AppDirs()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qnd_bench_XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "qnd_bench_XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             std::abort();
         root_ = pattern;
@@ -129,7 +130,8 @@ constexpr int kUserPauseMs = 150;
 void ClickOnlineLamp(Tfrm_main& window)
 {
     const HitArea& lamp = kPanelLayout.onlineHit;
-    QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint((lamp.left + lamp.right) / 2, (lamp.top + lamp.bottom) / 2));
+    QTest::mouseClick(&window, Qt::LeftButton, {},
+                      QPoint((lamp.left + lamp.right) / 2, (lamp.top + lamp.bottom) / 2));
 }
 
 // The keystroke after the lamp's reload; range(1) is the pause in ms.
@@ -243,25 +245,44 @@ void Sizes(benchmark::internal::Benchmark* b)
 
 void FirstKeystrokes(benchmark::internal::Benchmark* b)
 {
-    b->Args({kLargeCount, 0})->Args({kLargeCount, kUserPauseMs})->Iterations(5)->Repetitions(5)
+    b->Args({kLargeCount, 0})
+        ->Args({kLargeCount, kUserPauseMs})
+        ->Iterations(5)
+        ->Repetitions(5)
         ->ReportAggregatesOnly(true);
 }
 
 void StartUpKeystrokes(benchmark::internal::Benchmark* b)
 {
-    b->Args({kLargeCount, 0, 0})->Args({kLargeCount, kUserPauseMs, 0})->Args({kLargeCount, kUserPauseMs, 1})
-        ->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
+    b->Args({kLargeCount, 0, 0})
+        ->Args({kLargeCount, kUserPauseMs, 0})
+        ->Args({kLargeCount, kUserPauseMs, 1})
+        ->Iterations(5)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
 }
 
 BENCHMARK(BM_Keystroke)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchAlone)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstKeystrokeAfterLamp)->Apply(FirstKeystrokes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeAfterStartUp)->Apply(StartUpKeystrokes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GridRefill)->Arg(1000)->Arg(100000)->Repetitions(5)->ReportAggregatesOnly(true)
+BENCHMARK(BM_GridRefill)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ProcessStartUp)->Arg(0)->Arg(100000)->Repetitions(5)->ReportAggregatesOnly(true)
+BENCHMARK(BM_ProcessStartUp)
+    ->Arg(0)
+    ->Arg(100000)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WindowStartUp)->Arg(0)->Arg(100000)->Repetitions(5)->ReportAggregatesOnly(true)
+BENCHMARK(BM_WindowStartUp)
+    ->Arg(0)
+    ->Arg(100000)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
 // Collects the times so that the ratios come from this one run.
@@ -281,24 +302,26 @@ public:
     void PrintRatios() const
     {
         for (const char* size : {"1000", "10000", "100000", "1000000"})
-            std::printf("\nkeystroke / search alone at %7s cards: %.2f", size,
-                        Ratio(std::string("BM_Keystroke/") + size,
-                              std::string("BM_SearchAlone/") + size));
+            std::printf(
+                "\nkeystroke / search alone at %7s cards: %.2f", size,
+                Ratio(std::string("BM_Keystroke/") + size, std::string("BM_SearchAlone/") + size));
         std::printf(" (target at 100000 and 1000000 <= 1.5)\n");
         const std::string size = std::to_string(kLargeCount);
         const std::string later = "BM_Keystroke/" + size;
         const std::string pause = std::to_string(kUserPauseMs);
         const std::string lamp = "BM_FirstKeystrokeAfterLamp/" + size + "/";
-        std::printf("first keystroke after the ONLINE lamp's reload / later keystroke at %s cards: right after %.2f, "
+        std::printf("first keystroke after the ONLINE lamp's reload / later keystroke at %s cards: "
+                    "right after %.2f, "
                     "after %d ms %.2f (target <= 1.5)\n",
                     size.c_str(), Ratio(lamp + "0/iterations:5", later), kUserPauseMs,
                     Ratio(lamp + pause + "/iterations:5", later));
         const std::string startUp = "BM_KeystrokeAfterStartUp/" + size + "/";
-        std::printf("first keystroke after start-up / the same keyword later in that window at %s cards: "
-                    "right after %.2f, after %d ms %.2f (target <= 1.5)\n",
-                    size.c_str(), Ratio(startUp + "0/0/iterations:5", startUp + pause + "/1/iterations:5"),
-                    kUserPauseMs,
-                    Ratio(startUp + pause + "/0/iterations:5", startUp + pause + "/1/iterations:5"));
+        std::printf(
+            "first keystroke after start-up / the same keyword later in that window at %s cards: "
+            "right after %.2f, after %d ms %.2f (target <= 1.5)\n",
+            size.c_str(), Ratio(startUp + "0/0/iterations:5", startUp + pause + "/1/iterations:5"),
+            kUserPauseMs,
+            Ratio(startUp + pause + "/0/iterations:5", startUp + pause + "/1/iterations:5"));
         std::printf("grid refill 100000 rows / 1000 rows:   %.2f (target about 1)\n",
                     Ratio("BM_GridRefill/100000", "BM_GridRefill/1000"));
         std::printf("program start-up with %zu cards / no cards: %.2f (target <= 1.5)\n",

@@ -38,7 +38,8 @@ std::vector<std::size_t> AllCandidates(qnd::CandidateFinder find, const qnd::Sea
         const std::size_t count = find(copy, needle, from, to, batch, resume);
         Check(count <= qnd::kCandidateRoom && resume > from && resume <= to);
         for (std::size_t i = 0; i < count; ++i) {
-            Check(batch[i] >= from && batch[i] < resume && (found.empty() || batch[i] > found.back()));
+            Check(batch[i] >= from && batch[i] < resume &&
+                  (found.empty() || batch[i] > found.back()));
             found.push_back(batch[i]);
         }
         from = resume;
@@ -72,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t to = copy->Size() - needleLength + 1;
 
     // The rarest two bytes, as the search picks them, and two given ones.
-    qnd::Needle given{needleBytes, (data[1] & 7u) % needleLength, (data[1] >> 3 & 7u) % needleLength};
+    qnd::Needle given{needleBytes, (data[1] & 7u) % needleLength,
+                      (data[1] >> 3 & 7u) % needleLength};
     if (given.first > given.second)
         std::swap(given.first, given.second);
     for (const qnd::Needle& needle : {qnd::MakeNeedle(needleBytes, copy->counts), given}) {

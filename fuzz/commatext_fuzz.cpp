@@ -19,7 +19,6 @@ void Check(bool condition)
         __builtin_trap();
 }
 
-
 bool HoldsBlankQuoteOrComma(std::string_view field)
 {
     for (std::size_t pos = 0; pos < field.size(); pos += qnd::CharLength(field, pos)) {
@@ -54,7 +53,8 @@ qnd::Fields CutAt(std::string_view text, char separator)
     std::size_t from = 0;
     for (;;) {
         const std::size_t at = text.find(separator, from);
-        fields.emplace_back(text.substr(from, at == std::string_view::npos ? text.npos : at - from));
+        fields.emplace_back(
+            text.substr(from, at == std::string_view::npos ? text.npos : at - from));
         if (at == std::string_view::npos)
             return fields;
         from = at + 1;

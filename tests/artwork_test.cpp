@@ -84,15 +84,15 @@ std::string Hex(Color color)
 testing::AssertionResult AllOf(const QImage& image, const QRect& area, Color color)
 {
     if (area.isEmpty() || !image.rect().contains(area))
-        return testing::AssertionFailure() << "the area (" << area.left() << ", " << area.top()
-                                           << ") - (" << area.right() << ", " << area.bottom()
-                                           << ") is not inside the picture";
+        return testing::AssertionFailure()
+               << "the area (" << area.left() << ", " << area.top() << ") - (" << area.right()
+               << ", " << area.bottom() << ") is not inside the picture";
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
             const Color found = PixelAt(image, x, y);
             if (found != color)
-                return testing::AssertionFailure() << "(" << x << ", " << y << ") is " << Hex(found)
-                                                   << ", not " << Hex(color);
+                return testing::AssertionFailure()
+                       << "(" << x << ", " << y << ") is " << Hex(found) << ", not " << Hex(color);
         }
     }
     return testing::AssertionSuccess();
@@ -208,8 +208,8 @@ TEST(MainWindowArtwork, LampsAreOutlinedInsideTheirHitAreas)
     for (const auto& lamp : lamps) {
         const QRect outline = Ring(Pixels(lamp.lamp));
         EXPECT_TRUE(OutlineOf(background, outline, kBlack, false)) << lamp.what;
-        for (const QPoint corner : {outline.topLeft(), outline.topRight(), outline.bottomLeft(),
-                                    outline.bottomRight()})
+        for (const QPoint corner :
+             {outline.topLeft(), outline.topRight(), outline.bottomLeft(), outline.bottomRight()})
             EXPECT_EQ(PixelAt(background, corner.x(), corner.y()), kBody)
                 << lamp.what << " lamp's corner " << corner.x() << ", " << corner.y();
         EXPECT_TRUE(Pixels(lamp.hit).contains(outline)) << lamp.what;
@@ -246,7 +246,8 @@ TEST(MainWindowArtwork, RangePicturesFitTheGrid)
     // The rings of the outermost cells lie just outside the grid.
     const QRect first = Pixels(RangeCellRect(0, 0)).translated(at);
     const QRect last = Pixels(RangeCellRect(0, 5)).translated(at);
-    EXPECT_TRUE(AllOf(background, QRect(first.left() - 1, first.top(), 1, first.height()), kDarkBox))
+    EXPECT_TRUE(
+        AllOf(background, QRect(first.left() - 1, first.top(), 1, first.height()), kDarkBox))
         << "upper ring, left of the grid";
     EXPECT_TRUE(AllOf(background, QRect(last.left(), last.bottom() + 1, last.width(), 1), kBlack))
         << "lower ring, below the grid";
@@ -255,7 +256,8 @@ TEST(MainWindowArtwork, RangePicturesFitTheGrid)
     for (int row = 0; row < 6; ++row) {
         for (int column = 0; column < 3; ++column) {
             const bool dark = row >= 3 && !(column == 1 && row == 4);
-            EXPECT_TRUE(AllOf(base, Pixels(RangeCellRect(column, row)), dark ? kDarkBox : kRangeBox))
+            EXPECT_TRUE(
+                AllOf(base, Pixels(RangeCellRect(column, row)), dark ? kDarkBox : kRangeBox))
                 << "cell " << column << ", " << row;
         }
     }
@@ -294,9 +296,9 @@ QSize FaceSize(const ControlPlace& button)
 // The part of a face that shows on its button.
 QRect Visible(const QImage& face)
 {
-    return QRect(QPoint(kFaceMargins.left, kFaceMargins.top),
-                 QPoint(face.width() - 1 - kFaceMargins.right,
-                        face.height() - 1 - kFaceMargins.bottom));
+    return QRect(
+        QPoint(kFaceMargins.left, kFaceMargins.top),
+        QPoint(face.width() - 1 - kFaceMargins.right, face.height() - 1 - kFaceMargins.bottom));
 }
 
 // The face is its button's size plus the transparent margin, and nothing
@@ -376,8 +378,9 @@ TEST(DialogArtworkPlaces, SettingsDialogControlsLieOnTheirPlaces)
         EXPECT_TRUE(AllOf(image, Pixels(button).adjusted(1, 1, -1, -1), kPanel)) << button.left;
     }
     const int strip = kDialogDragStrip.bottom;
-    EXPECT_TRUE(AllOf(image, QRect(QPoint(4, strip + 2), QPoint(layout.width - 4, layout.ok.top - 1)),
-                      kBody)) << "the body above the buttons";
+    EXPECT_TRUE(AllOf(
+        image, QRect(QPoint(4, strip + 2), QPoint(layout.width - 4, layout.ok.top - 1)), kBody))
+        << "the body above the buttons";
 }
 
 // The title band fills the drag strip, whose last row is the body's top line.
@@ -408,8 +411,8 @@ TEST(DialogArtworkPlaces, OkAndCancelFacesFitEveryDialogButton)
             continue;
         const QRect visible = Visible(face);
         EXPECT_TRUE(OutlineOf(face, visible, kBlack, false)) << file;
-        for (const QPoint corner : {visible.topLeft(), visible.topRight(), visible.bottomLeft(),
-                                    visible.bottomRight()})
+        for (const QPoint corner :
+             {visible.topLeft(), visible.topRight(), visible.bottomLeft(), visible.bottomRight()})
             EXPECT_EQ(PixelAt(face, corner.x(), corner.y()), kBody) << file;
     }
 }
@@ -438,10 +441,10 @@ TEST(AppIcon, EverySizeIsTheSameDrawing)
 
 TEST(Artwork, EveryPictureHasAtMostSixteenColours)
 {
-    for (const char* file : {"frmbase.png", "btn_config.png", "btn_minimize.png", "btn_quit.png",
-                             "rangebase.png", "rangeall.png", "dlgbase.png", "subbase.png",
-                             "btn_ok.png", "btn_cancel.png", "icon_48.png", "icon_64.png",
-                             "icon_128.png", "icon_256.png"}) {
+    for (const char* file :
+         {"frmbase.png", "btn_config.png", "btn_minimize.png", "btn_quit.png", "rangebase.png",
+          "rangeall.png", "dlgbase.png", "subbase.png", "btn_ok.png", "btn_cancel.png",
+          "icon_48.png", "icon_64.png", "icon_128.png", "icon_256.png"}) {
         const QImage image = ArtworkFile(file);
         ASSERT_FALSE(image.isNull()) << file;
         QSet<QRgb> colours;

@@ -83,8 +83,8 @@ QImage Patterned(int width, int height)
 
 // Compares every pixel of the area with the expected colour and names the
 // first few that differ.
-void ExpectPixels(const QImage& image, const Rect& area, const std::function<Color(int, int)>& expected,
-                  const std::string& what)
+void ExpectPixels(const QImage& image, const Rect& area,
+                  const std::function<Color(int, int)>& expected, const std::string& what)
 {
     int mismatches = 0;
     for (int y = area.top; y < area.bottom; ++y) {
@@ -122,17 +122,21 @@ Color BarPixel(const std::vector<Segment>& segments, int thickness, int along, i
     return kBarBackground;
 }
 
-void ExpectBar(const QImage& image, int x0, int y0, bool vertical, const std::vector<Segment>& segments,
-               const std::string& what)
+void ExpectBar(const QImage& image, int x0, int y0, bool vertical,
+               const std::vector<Segment>& segments, const std::string& what)
 {
     int length = vertical ? 154 : 200;
     int thickness = 8;
-    Rect area = vertical ? Rect{x0, y0, x0 + thickness, y0 + length} : Rect{x0, y0, x0 + length, y0 + thickness};
-    ExpectPixels(image, area, [&](int x, int y) {
-        int along = vertical ? y - y0 : x - x0;
-        int across = vertical ? x - x0 : y - y0;
-        return BarPixel(segments, thickness, along, across);
-    }, what);
+    Rect area = vertical ? Rect{x0, y0, x0 + thickness, y0 + length}
+                         : Rect{x0, y0, x0 + length, y0 + thickness};
+    ExpectPixels(
+        image, area,
+        [&](int x, int y) {
+            int along = vertical ? y - y0 : x - x0;
+            int across = vertical ? x - x0 : y - y0;
+            return BarPixel(segments, thickness, along, across);
+        },
+        what);
 }
 
 constexpr Color kRed = 0x6666EE;
@@ -162,7 +166,8 @@ const std::vector<BarCase> kBarCases{
      {{0, 31, kRed}, {42, 73, kYellow}, {84, 115, kGreen}, {126, 157, kSky}, {168, 199, kOrange}},
      {{0, 29, kRed}, {31, 60, kYellow}, {62, 91, kGreen}, {93, 122, kSky}, {124, 153, kOrange}}},
     // Letters outside the table, an upper-case one included, are grey.
-    {"pR1", {{0, 59, kPurple}, {70, 129, kGrey}, {140, 199, kGrey}},
+    {"pR1",
+     {{0, 59, kPurple}, {70, 129, kGrey}, {140, 199, kGrey}},
      {{0, 49, kPurple}, {52, 101, kGrey}, {104, 153, kGrey}}},
 };
 
@@ -195,9 +200,9 @@ TEST(CardPanelBars, LongerCodesShowTheirFirstFiveLetters)
 TEST(CardPanelBars, LetterColours)
 {
     const std::vector<std::pair<char, Color>> cases{
-        {'g', kGreen}, {'o', kOrange}, {'p', kPurple}, {'r', kRed}, {'s', kSky}, {'y', kYellow},
-        {'G', kGrey},  {'S', kGrey},   {'a', kGrey},   {'5', kGrey}, {' ', kGrey}, {'\x82', kGrey},
-        {'\0', kGrey},
+        {'g', kGreen},  {'o', kOrange},  {'p', kPurple}, {'r', kRed},  {'s', kSky},
+        {'y', kYellow}, {'G', kGrey},    {'S', kGrey},   {'a', kGrey}, {'5', kGrey},
+        {' ', kGrey},   {'\x82', kGrey}, {'\0', kGrey},
     };
     for (const auto& [letter, color] : cases)
         EXPECT_EQ(BarLetterColor(letter), color) << "letter code " << int(letter);
@@ -207,7 +212,8 @@ TEST(CardPanelLayout, CenterOffsetTruncatesTowardZero)
 {
     // (text width, box width, offset)
     const std::vector<std::tuple<int, int, int>> cases{
-        {100, 159, 29}, {80, 67, -6}, {67, 67, 0}, {66, 67, 0}, {68, 67, 0}, {0, 67, 33}, {81, 67, -7},
+        {100, 159, 29}, {80, 67, -6}, {67, 67, 0},  {66, 67, 0},
+        {68, 67, 0},    {0, 67, 33},  {81, 67, -7},
     };
     for (const auto& [text, box, offset] : cases)
         EXPECT_EQ(CenterOffset(text, box), offset) << text << " in " << box;
@@ -236,12 +242,15 @@ using Cell = std::pair<int, int>; // column, row
 void ExpectRangeCells(const QImage& image, int x0, int y0, const std::set<Cell>& cells, Color fill,
                       const std::string& what)
 {
-    ExpectPixels(image, {x0, y0, x0 + 24, y0 + 51}, [&](int x, int y) {
-        int gx = x - x0;
-        int gy = y - y0;
-        bool inCell = gx % 9 < 6 && gy % 9 < 6 && cells.count({gx / 9, gy / 9}) > 0;
-        return inCell ? fill : kRangeBaseFill;
-    }, what);
+    ExpectPixels(
+        image, {x0, y0, x0 + 24, y0 + 51},
+        [&](int x, int y) {
+            int gx = x - x0;
+            int gy = y - y0;
+            bool inCell = gx % 9 < 6 && gy % 9 < 6 && cells.count({gx / 9, gy / 9}) > 0;
+            return inCell ? fill : kRangeBaseFill;
+        },
+        what);
 }
 
 class RangeGridTest : public ::testing::Test {
@@ -255,15 +264,15 @@ TEST_F(RangeGridTest, CellsNamedByTheCode)
 {
     const std::vector<std::pair<std::string, std::set<Cell>>> cases{
         {"", {}},
-        {"A", {}},                // upper case is not the special code
-        {"0 X", {}},              // bytes that name no cell
+        {"A", {}},   // upper case is not the special code
+        {"0 X", {}}, // bytes that name no cell
         {"ab", {{0, 2}, {1, 2}}},
         {"5", {{0, 3}, {1, 3}, {2, 3}, {0, 4}, {2, 4}, {0, 5}, {1, 5}, {2, 5}}},
         {"258", {{1, 5}, {1, 3}}}, // "5" inside a longer code names nothing
         {"ghidef", {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}}},
         {"c1379", {{2, 2}, {0, 5}, {2, 5}, {0, 3}, {2, 3}}},
         {"46aa", {{0, 4}, {2, 4}, {0, 2}}},
-        {"aZ", {{0, 2}}},         // "a" only as the whole code is special
+        {"aZ", {{0, 2}}}, // "a" only as the whole code is special
     };
     for (const auto& [code, cells] : cases) {
         DrawRangeGrid(work, code, false, rangeBase, rangeAll);
@@ -283,9 +292,10 @@ TEST_F(RangeGridTest, WholeLowerBlockIsItsOwnPicture)
     for (bool multi : {false, true}) {
         DrawRangeGrid(work, "a", multi, rangeBase, rangeAll);
         ASSERT_EQ(work.size(), QSize(24, 51));
-        ExpectPixels(work, {0, 0, 24, 51}, [&](int x, int y) {
-            return y < 27 ? kRangeBaseFill : PixelAt(rangeAll, x, y - 27);
-        }, multi ? "\"a\", multi-category" : "\"a\"");
+        ExpectPixels(
+            work, {0, 0, 24, 51},
+            [&](int x, int y) { return y < 27 ? kRangeBaseFill : PixelAt(rangeAll, x, y - 27); },
+            multi ? "\"a\", multi-category" : "\"a\"");
     }
 }
 
@@ -312,7 +322,8 @@ protected:
 
     QImage Draw(const TestCard& card, bool online = false, bool stayOnTop = false)
     {
-        PanelContext context{backBuffer, work, background, rangeBase, rangeAll, family, online, stayOnTop};
+        PanelContext context{backBuffer, work,   background, rangeBase,
+                             rangeAll,   family, online,     stayOnTop};
         DrawCardPanel(context, card.Record());
         return backBuffer;
     }
@@ -343,7 +354,8 @@ TEST_F(CardPanelTest, BarsInTheirSlots)
 {
     QImage panel = Draw(TestCard().Set(kFieldTopBar, "ryg").Set(kFieldLeftBar, "s"));
 
-    ExpectBar(panel, 258, 36, false, {{0, 59, kRed}, {70, 129, kYellow}, {140, 199, kGreen}}, "top bar");
+    ExpectBar(panel, 258, 36, false, {{0, 59, kRed}, {70, 129, kYellow}, {140, 199, kGreen}},
+              "top bar");
     ExpectBar(panel, 242, 55, true, {{0, 153, kSky}}, "left bar");
     ExpectBar(panel, 466, 55, true, {}, "empty right bar");
 
@@ -386,14 +398,17 @@ TEST_F(CardPanelTest, LitBoxes)
     for (const auto& [pips, lit] : cases) {
         QImage panel = Draw(TestCard().Set(kFieldPips, pips));
         // From the left of the box row (past the range grid) to its right end.
-        ExpectPixels(panel, {287, 92, 459, 117}, [&](int x, int y) {
-            for (int i : lit) {
-                int left = 317 + 18 * i;
-                if (x >= left && x <= left + 12 && y >= 98 && y <= 110)
-                    return kLight;
-            }
-            return Background(x, y);
-        }, "pips \"" + pips + "\"");
+        ExpectPixels(
+            panel, {287, 92, 459, 117},
+            [&](int x, int y) {
+                for (int i : lit) {
+                    int left = 317 + 18 * i;
+                    if (x >= left && x <= left + 12 && y >= 98 && y <= 110)
+                        return kLight;
+                }
+                return Background(x, y);
+            },
+            "pips \"" + pips + "\"");
     }
 }
 
@@ -417,15 +432,19 @@ TEST_F(CardPanelTest, LampsFollowTheirStates)
         Color onlineColor;
         Color stayOnTopColor;
     };
-    for (const LampCase& c : {LampCase{true, false, 0xF5AE98, kLight}, LampCase{false, true, kLight, 0x98DFF5}}) {
+    for (const LampCase& c :
+         {LampCase{true, false, 0xF5AE98, kLight}, LampCase{false, true, kLight, 0x98DFF5}}) {
         QImage panel = Draw(TestCard(), c.online, c.stayOnTop);
-        ExpectPixels(panel, {0, 30, 120, 46}, [&](int x, int y) {
-            if (x >= 10 && x < 22 && y >= 36 && y < 41)
-                return c.onlineColor;
-            if (x >= 63 && x < 75 && y >= 36 && y < 41)
-                return c.stayOnTopColor;
-            return Background(x, y);
-        }, c.online ? "Online on" : "StayOnTop on");
+        ExpectPixels(
+            panel, {0, 30, 120, 46},
+            [&](int x, int y) {
+                if (x >= 10 && x < 22 && y >= 36 && y < 41)
+                    return c.onlineColor;
+                if (x >= 63 && x < 75 && y >= 36 && y < 41)
+                    return c.stayOnTopColor;
+                return Background(x, y);
+            },
+            c.online ? "Online on" : "StayOnTop on");
     }
 }
 
@@ -433,13 +452,16 @@ TEST_F(CardPanelTest, ToggleLampsPaintOnlyTheLamps)
 {
     QImage image = Patterned(492, 490);
     PaintToggleLamps(image, true, true);
-    ExpectPixels(image, {0, 0, 492, 490}, [](int x, int y) {
-        if (x >= 10 && x < 22 && y >= 36 && y < 41)
-            return Color{0xF5AE98};
-        if (x >= 63 && x < 75 && y >= 36 && y < 41)
-            return Color{0x98DFF5};
-        return Background(x, y);
-    }, "lamps on");
+    ExpectPixels(
+        image, {0, 0, 492, 490},
+        [](int x, int y) {
+            if (x >= 10 && x < 22 && y >= 36 && y < 41)
+                return Color{0xF5AE98};
+            if (x >= 63 && x < 75 && y >= 36 && y < 41)
+                return Color{0x98DFF5};
+            return Background(x, y);
+        },
+        "lamps on");
 }
 
 TEST_F(CardPanelTest, EmptyCardLeavesTheBackgroundElsewhere)
@@ -447,10 +469,14 @@ TEST_F(CardPanelTest, EmptyCardLeavesTheBackgroundElsewhere)
     // Away from the panel pieces the whole background shows, this card's
     // drawing having erased nothing of it.
     QImage panel = Draw(TestCard());
-    ExpectPixels(panel, {0, 0, 230, 490}, [](int x, int y) {
-        bool lamp = (x >= 10 && x < 22 && y >= 36 && y < 41) || (x >= 63 && x < 75 && y >= 36 && y < 41);
-        return lamp ? kLight : Background(x, y);
-    }, "left side");
+    ExpectPixels(
+        panel, {0, 0, 230, 490},
+        [](int x, int y) {
+            bool lamp = (x >= 10 && x < 22 && y >= 36 && y < 41) ||
+                        (x >= 63 && x < 75 && y >= 36 && y < 41);
+            return lamp ? kLight : Background(x, y);
+        },
+        "left side");
     ExpectPixels(panel, {0, 212, 492, 490}, Background, "below the panel");
 }
 
@@ -539,11 +565,13 @@ TEST_F(CardPanelTest, TextsWiderThanTheirBoxShrinkAndStayInside)
         {kFieldAP, "1234567", 14, 392, 67, 162, 19, true},
         {kFieldTP, "1234567890", 14, 289, 67, 191, 19, true},
         {kFieldMV, "1234567890123456", 14, 392, 67, 191, 19, false},
-        {kFieldName, Sjis("とても長い名前のカードですとても長い名前のカードです"), 12, 299, 159, 69, 16, false},
+        {kFieldName, Sjis("とても長い名前のカードですとても長い名前のカードです"), 12, 299, 159, 69,
+         16, false},
     };
     QImage without = Draw(TestCard());
     for (const WideCase& c : cases) {
-        ASSERT_GT(Measure(c.text, c.points, true).first, c.boxWidth) << c.text << " should be wider than its box";
+        ASSERT_GT(Measure(c.text, c.points, true).first, c.boxWidth)
+            << c.text << " should be wider than its box";
         int pixels = c.standardHeight;
         int width = 0;
         do {
@@ -610,7 +638,8 @@ TEST_F(CardPanelTest, NumberLineShowsTheNumberInFullWidth)
         {"", "No."},
     };
     for (const auto& [no, shown] : cases) {
-        QImage panel = Draw(TestCard().Set(kFieldNo, no).Set(kFieldRarity, "2").Set(kFieldGrade, "3"));
+        QImage panel =
+            Draw(TestCard().Set(kFieldNo, no).Set(kFieldRarity, "2").Set(kFieldGrade, "3"));
         int width = Measure(shown, 8, false).first;
         // Left of the rarity label, which is right-aligned far from here.
         StripInk ink = InkInStrip(panel, 290, 400, 0x464C4D);
@@ -648,12 +677,14 @@ TEST_F(CardPanelTest, EachDrawingErasesThePreviousCard)
 {
     TestCard full;
     full.Set(kFieldNo, "12").Set(kFieldName, "Quendle").Set(kFieldRange, "5").Set(kFieldPips, "4");
-    full.Set(kFieldTopBar, "rg").Set(kFieldLeftBar, "o").Set(kFieldRightBar, "p").Set(kFieldHP, "40");
+    full.Set(kFieldTopBar, "rg")
+        .Set(kFieldLeftBar, "o")
+        .Set(kFieldRightBar, "p")
+        .Set(kFieldHP, "40");
     QImage fresh = Draw(TestCard());
     Draw(full);
     EXPECT_EQ(Draw(TestCard()), fresh);
 }
-
 
 // The panel at a device pixel ratio of 2, against the same card at 1.
 class CardPanelAtRatioTwo : public CardPanelTest {
@@ -665,7 +696,8 @@ protected:
         const QImage scaledBackground = ScaledArtwork(background, ratio);
         const QImage scaledBase = ScaledArtwork(rangeBase, ratio);
         const QImage scaledAll = ScaledArtwork(rangeAll, ratio);
-        PanelContext context{buffer, bitmap, scaledBackground, scaledBase, scaledAll, family, true, true};
+        PanelContext context{buffer, bitmap, scaledBackground, scaledBase, scaledAll, family,
+                             true,   true};
         DrawCardPanel(context, card.Record());
         return buffer;
     }
@@ -673,9 +705,19 @@ protected:
     static TestCard FullCard()
     {
         TestCard card;
-        card.Set(kFieldNo, "12").Set(kFieldRarity, "2").Set(kFieldGrade, "3").Set(kFieldName, Sjis("剣士クエンドル"));
-        card.Set(kFieldRange, "ab").Set(kFieldPips, "4").Set(kFieldTopBar, "ryg").Set(kFieldLeftBar, "s");
-        card.Set(kFieldRightBar, "op").Set(kFieldHP, "30").Set(kFieldAP, "7").Set(kFieldTP, "1").Set(kFieldMV, "2");
+        card.Set(kFieldNo, "12")
+            .Set(kFieldRarity, "2")
+            .Set(kFieldGrade, "3")
+            .Set(kFieldName, Sjis("剣士クエンドル"));
+        card.Set(kFieldRange, "ab")
+            .Set(kFieldPips, "4")
+            .Set(kFieldTopBar, "ryg")
+            .Set(kFieldLeftBar, "s");
+        card.Set(kFieldRightBar, "op")
+            .Set(kFieldHP, "30")
+            .Set(kFieldAP, "7")
+            .Set(kFieldTP, "1")
+            .Set(kFieldMV, "2");
         return card;
     }
 };
@@ -710,8 +752,8 @@ TEST_F(CardPanelAtRatioTwo, ShapesAreWholeBlocksOfTheOneTimesColours)
             for (int d = 0; d < 4; ++d) {
                 const Color got = PixelAt(two, 2 * x + d % 2, 2 * y + d / 2);
                 if (got != want && ++mismatches <= 5)
-                    ADD_FAILURE() << "logical (" << x << ", " << y << ") device offset " << d << ": " << std::hex
-                                  << got << ", expected " << want;
+                    ADD_FAILURE() << "logical (" << x << ", " << y << ") device offset " << d
+                                  << ": " << std::hex << got << ", expected " << want;
             }
         }
     }
@@ -724,7 +766,8 @@ TEST_F(CardPanelAtRatioTwo, ShapesAreWholeBlocksOfTheOneTimesColours)
 TEST_F(CardPanelAtRatioTwo, TextsAreSharpAndStayInTheirBoxes)
 {
     const QImage withoutName = DrawAt(FullCard().Set(kFieldName, ""), 2);
-    for (const std::string& name : {Sjis("剣士クエンドル"), Sjis("とても長い名前のカードですとても長い名前")}) {
+    for (const std::string& name :
+         {Sjis("剣士クエンドル"), Sjis("とても長い名前のカードですとても長い名前")}) {
         const QImage two = DrawAt(FullCard().Set(kFieldName, name), 2);
         int mixedBlocks = 0;
         int outside = 0;
@@ -739,7 +782,8 @@ TEST_F(CardPanelAtRatioTwo, TextsAreSharpAndStayInTheirBoxes)
         for (int y = 69; y < 85; ++y) {
             for (int x = 299; x < 458; ++x) {
                 const Color first = PixelAt(two, 2 * x, 2 * y);
-                mixedBlocks += PixelAt(two, 2 * x + 1, 2 * y) != first || PixelAt(two, 2 * x, 2 * y + 1) != first ||
+                mixedBlocks += PixelAt(two, 2 * x + 1, 2 * y) != first ||
+                               PixelAt(two, 2 * x, 2 * y + 1) != first ||
                                PixelAt(two, 2 * x + 1, 2 * y + 1) != first;
             }
         }

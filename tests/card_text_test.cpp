@@ -60,8 +60,8 @@ protected:
     CardTextRule()
     {
         const std::vector<std::vector<std::string>> entries = {
-            {"＋A", "e1", "e2"},  {"B", "e3"},           {"unmarked", "u1"},
-            {"+half", "h1"},      {"abc", "no mark"},    {"＋abc", "with mark"},
+            {"＋A", "e1", "e2"}, {"B", "e3"},        {"unmarked", "u1"},
+            {"+half", "h1"},     {"abc", "no mark"}, {"＋abc", "with mark"},
             {"・two（x）"},
         };
         std::string bytes = "#no,key,lines\r\n";
@@ -79,10 +79,8 @@ protected:
     CardData data_{dir_.Path().string() + "/"};
 };
 
-const std::vector<Shown> kHead = {{"name", kHeadInk},
-                                  {"cat", kHeadInk},
-                                  {"desc", kHeadInk},
-                                  {"－－－－－－－－－－", kHeadInk}};
+const std::vector<Shown> kHead = {
+    {"name", kHeadInk}, {"cat", kHeadInk}, {"desc", kHeadInk}, {"－－－－－－－－－－", kHeadInk}};
 
 TEST_F(CardTextRule, MarksChooseTheTextAndTheColourOfEveryLineAfterThem)
 {
@@ -94,7 +92,10 @@ TEST_F(CardTextRule, MarksChooseTheTextAndTheColourOfEveryLineAfterThem)
     const Case cases[] = {
         {"explanations follow their line's colour; unmarked lines are hidden",
          {"＋A", "B", "※C（x）"},
-         {{"A", 0xFFCCBB}, {"　e1", 0xFFCCBB}, {"　e2", 0xFFCCBB}, {"　e3", 0xFFCCBB},
+         {{"A", 0xFFCCBB},
+          {"　e1", 0xFFCCBB},
+          {"　e2", 0xFFCCBB},
+          {"　e3", 0xFFCCBB},
           {"※C", 0x99AAFF}}},
         {"an unmarked first line explains in the head colour", {"unmarked"}, {{"　u1", 0xDEEDF0}}},
         {"a bare plus is an empty line", {"＋"}, {{"", 0xFFCCBB}}},
@@ -105,7 +106,9 @@ TEST_F(CardTextRule, MarksChooseTheTextAndTheColourOfEveryLineAfterThem)
          {"※n", "+half"},
          {{"※n", 0x99AAFF}, {"　h1", 0x99AAFF}}},
         {"the lookup keeps the mark", {"＋abc"}, {{"abc", 0xFFCCBB}, {"　with mark", 0xFFCCBB}}},
-        {"an explanation line of two fields explains nothing", {"・two（x）"}, {{"・two", 0xCFDDE0}}},
+        {"an explanation line of two fields explains nothing",
+         {"・two（x）"},
+         {{"・two", 0xCFDDE0}}},
         {"no abilities: the head lines alone", {}, {}},
     };
     for (const Case& c : cases) {
@@ -119,9 +122,10 @@ TEST_F(CardTextRule, MarksChooseTheTextAndTheColourOfEveryLineAfterThem)
 TEST_F(CardTextRule, ShortCardLineShowsEmptyHeadLines)
 {
     const CardRecord card = CardRecord::FromLine("1,2,3,4,x");
-    EXPECT_EQ(CardTextLines(card, data_),
-              InSjis({{"x", 0xDEEDF0}, {"", 0xDEEDF0}, {"", 0xDEEDF0},
-                      {"－－－－－－－－－－", 0xDEEDF0}}));
+    EXPECT_EQ(
+        CardTextLines(card, data_),
+        InSjis(
+            {{"x", 0xDEEDF0}, {"", 0xDEEDF0}, {"", 0xDEEDF0}, {"－－－－－－－－－－", 0xDEEDF0}}));
 }
 
 } // namespace

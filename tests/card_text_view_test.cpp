@@ -94,7 +94,8 @@ CardRecord Card(const std::string& name, const std::string& category,
 class Explanations {
 public:
     explicit Explanations(const std::vector<std::vector<std::string>>& entries)
-        : dir_("qnd_card_text_"), data_(dir_.Path().string() + "/")
+        : dir_("qnd_card_text_")
+        , data_(dir_.Path().string() + "/")
     {
         std::string bytes = "#no,key,lines\r\n";
         for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -119,10 +120,8 @@ const std::string kSeparator = "－－－－－－－－－－";
 std::vector<ShownLine> HeadLines(const std::string& name, const std::string& category,
                                  const std::string& description)
 {
-    return {{name, kHeadInk},
-            {category, kHeadInk},
-            {description, kHeadInk},
-            {kSeparator, kHeadInk}};
+    return {
+        {name, kHeadInk}, {category, kHeadInk}, {description, kHeadInk}, {kSeparator, kHeadInk}};
 }
 
 std::vector<ShownLine> WithHead(std::vector<ShownLine> abilityLines)
@@ -151,7 +150,10 @@ struct AbilityCase {
     std::vector<ShownLine> shown; // after the separator
 };
 
-std::ostream& operator<<(std::ostream& out, const AbilityCase& c) { return out << c.what; }
+std::ostream& operator<<(std::ostream& out, const AbilityCase& c)
+{
+    return out << c.what;
+}
 
 class CardTextAbilities : public testing::TestWithParam<AbilityCase> {};
 
@@ -172,30 +174,24 @@ TEST_P(CardTextAbilities, ShowsTheLinesInTheirColours)
 INSTANTIATE_TEST_SUITE_P(
     Marks, CardTextAbilities,
     testing::Values(
-        AbilityCase{"unmarked first line explains in the head colour",
-                    {"unmarked"},
-                    {{"　u1", kHeadInk}}},
+        AbilityCase{
+            "unmarked first line explains in the head colour", {"unmarked"}, {{"　u1", kHeadInk}}},
         AbilityCase{"bare plus is an empty line", {"＋"}, {{"", kPlusInk}}},
         AbilityCase{"plus drops only the first mark", {"＋a＋b（c）"}, {{"a＋b（c）", kPlusInk}}},
         AbilityCase{"dot without parenthesis is whole", {"・abc"}, {{"・abc", kDotInk}}},
-        AbilityCase{"dot cut at the first parenthesis",
-                    {"・ab（c）d（e）"},
-                    {{"・ab", kDotInk}}},
+        AbilityCase{"dot cut at the first parenthesis", {"・ab（c）d（e）"}, {{"・ab", kDotInk}}},
         AbilityCase{"note without parenthesis is whole", {"※abc"}, {{"※abc", kNoteInk}}},
         AbilityCase{"half-width plus is hidden but explained",
                     {"※n", "+half"},
                     {{"※n", kNoteInk}, {"　h1", kNoteInk}}},
-        AbilityCase{"lookup keeps the mark", {"＋abc"},
-                    {{"abc", kPlusInk}, {"　with mark", kPlusInk}}},
+        AbilityCase{
+            "lookup keeps the mark", {"＋abc"}, {{"abc", kPlusInk}, {"　with mark", kPlusInk}}},
         AbilityCase{"explanation of fewer than three fields shows nothing",
                     {"・two（x）"},
                     {{"・two", kDotInk}}},
         AbilityCase{"colour holds until the next mark",
                     {"・a", "unmarked", "＋b", "※c"},
-                    {{"・a", kDotInk},
-                     {"　u1", kDotInk},
-                     {"b", kPlusInk},
-                     {"※c", kNoteInk}}}));
+                    {{"・a", kDotInk}, {"　u1", kDotInk}, {"b", kPlusInk}, {"※c", kNoteInk}}}));
 
 TEST(CardTextFill, HeadLinesAreNeverColouredByThePreviousCard)
 {
@@ -330,10 +326,8 @@ TEST_F(ShownView, UpAndDownScrollOneLineThenMoveTheCaret)
     // The caret stays inside the view, so the caret move that follows does
     // not scroll: whatever scrolling happens is the handler's.
     const ArrowCase cases[] = {
-        {Qt::Key_Down, Qt::NoModifier, 0, 0, 1, 1},
-        {Qt::Key_Down, Qt::ShiftModifier, 0, 0, 1, 1},
-        {Qt::Key_Up, Qt::NoModifier, 10, 5, 4, 9},
-        {Qt::Key_Up, Qt::ShiftModifier, 10, 5, 4, 9},
+        {Qt::Key_Down, Qt::NoModifier, 0, 0, 1, 1}, {Qt::Key_Down, Qt::ShiftModifier, 0, 0, 1, 1},
+        {Qt::Key_Up, Qt::NoModifier, 10, 5, 4, 9},  {Qt::Key_Up, Qt::ShiftModifier, 10, 5, 4, 9},
         {Qt::Key_Up, Qt::NoModifier, 3, 0, 0, 2}, // already at the top
     };
     for (const ArrowCase& c : cases) {
@@ -420,14 +414,10 @@ struct WheelCase {
 TEST_F(ShownView, WheelScrollsOneLinePerNotchOnlyWithoutScrollBars)
 {
     const WheelCase cases[] = {
-        {false, {-120}, 0},
-        {false, {120, 120}, 0},
-        {true, {-120}, 1},
-        {true, {120}, -1},
-        {true, {-360}, 3},
-        {true, {-60}, 0},
-        {true, {-60, -60}, 1},
-        {true, {-90, -90, -60}, 2},
+        {false, {-120}, 0},    {false, {120, 120}, 0},
+        {true, {-120}, 1},     {true, {120}, -1},
+        {true, {-360}, 3},     {true, {-60}, 0},
+        {true, {-60, -60}, 1}, {true, {-90, -90, -60}, 2},
         {true, {-60, 120}, 0}, // half a notch back and a whole one forth
     };
     for (const WheelCase& c : cases) {

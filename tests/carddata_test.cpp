@@ -50,10 +50,12 @@ protected:
 
 TEST_F(CardListLoad, StripsCommentAndBlankLinesAndIgnoresRevisionsOffline)
 {
-    WriteCards({"# No,Rarity,...", Card("1", "Alpha"), "", " #2,odd,but,a,card", "#", Card("3", "Gamma")});
+    WriteCards(
+        {"# No,Rarity,...", Card("1", "Alpha"), "", " #2,odd,but,a,card", "#", Card("3", "Gamma")});
     WriteRevisions({"0,Alpha,4,Renamed"});
     ASSERT_TRUE(data_.LoadCardList(CardPath(), false));
-    EXPECT_EQ(data_.CardList().Lines(), (Lines{Card("1", "Alpha"), " #2,odd,but,a,card", Card("3", "Gamma")}));
+    EXPECT_EQ(data_.CardList().Lines(),
+              (Lines{Card("1", "Alpha"), " #2,odd,but,a,card", Card("3", "Gamma")}));
 }
 
 TEST_F(CardListLoad, MissingCardFileLeavesTheListAsItWas)
@@ -85,10 +87,12 @@ TEST_F(CardListLoad, RevisionChangesEveryCardOfThatNameAndNoOther)
 {
     // Quotes around "2", "Beta" and "5" are more than the rule needs: the
     // untouched line keeps them, the changed line takes the joined form.
-    const std::string untouched = "\"2\",3,2,x,\"Beta\",y,R1,3,RG,G,B,10,20,30,2,Human,\"Plain text\",+Strike";
+    const std::string untouched =
+        "\"2\",3,2,x,\"Beta\",y,R1,3,RG,G,B,10,20,30,2,Human,\"Plain text\",+Strike";
     WriteCards({Card("1", "Alpha"), untouched, "\"5\"," + Card("3", "Alpha").substr(2)});
     WriteRevisions({"#comment", "", "0,Alpha,11,50"});
-    const std::string changed = "1,3,2,x,Alpha,y,R1,3,RG,G,B,50,20,30,2,Human,\"Plain text\",+Strike";
+    const std::string changed =
+        "1,3,2,x,Alpha,y,R1,3,RG,G,B,50,20,30,2,Human,\"Plain text\",+Strike";
     EXPECT_EQ(LoadOnline(), (Lines{changed, untouched, "5" + changed.substr(1)}));
 }
 
@@ -108,7 +112,8 @@ TEST_F(CardListLoad, NewTextWithACommaIsQuotedAndSplitsBack)
     WriteCards({Card("1", "Alpha")});
     WriteRevisions({JoinFields({"0", "Alpha", "16", newText})});
     const std::string line = LoadOnline().at(0);
-    EXPECT_NE(line.find("\"Strikes twice, then \"\"rests\"\" \x83\x5C\""), std::string::npos) << line;
+    EXPECT_NE(line.find("\"Strikes twice, then \"\"rests\"\" \x83\x5C\""), std::string::npos)
+        << line;
 
     Fields expected = SplitFields(Card("1", "Alpha"));
     expected[kFieldDescription] = newText;
@@ -131,17 +136,13 @@ TEST_F(CardListLoad, BrokenRevisionsAreSkippedAndLaterOnesApplied)
 {
     WriteCards({Card("1", "Alpha")});
     WriteRevisions({
-        "0,Alpha,x,bad",
-        "0,Alpha,-1,bad",
-        "0,Alpha,+1,bad",
-        "0,Alpha,\" 1\",bad",
-        "0,Alpha,1.0,bad",
-        "0,Alpha,,bad",
-        "0,Alpha",                            // no index at all
-        "0,Alpha,18,bad",                     // the line has fields 0..17 only
-        "0,Alpha,18446744073709551616,bad",   // does not fit
-        "0,Alpha,01,4",                       // leading zero: still a number
-        "0,Alpha,17",                         // no new text: the field becomes empty
+        "0,Alpha,x,bad", "0,Alpha,-1,bad", "0,Alpha,+1,bad", "0,Alpha,\" 1\",bad",
+        "0,Alpha,1.0,bad", "0,Alpha,,bad",
+        "0,Alpha",                          // no index at all
+        "0,Alpha,18,bad",                   // the line has fields 0..17 only
+        "0,Alpha,18446744073709551616,bad", // does not fit
+        "0,Alpha,01,4",                     // leading zero: still a number
+        "0,Alpha,17",                       // no new text: the field becomes empty
     });
     Fields expected = SplitFields(Card("1", "Alpha"));
     expected[1] = "4";
@@ -158,12 +159,11 @@ TEST_F(CardListLoad, NewTextEndingInALoneLeadByteIsSkipped)
         bool applied;
     };
     const Case cases[] = {
-        {"Hum\x83", false},
-        {"\x83", false},
-        {"\x83\x83\x83", false},         // a whole character, then a lone lead byte
-        {"\"a b\x83", false},             // quoted, no closing quote: the line's end
-        {"Hum\x83\x41", true},            // ends in ア
-        {"\x83\x83", true},               // one character whose second byte is a lead byte
+        {"Hum\x83", false},      {"\x83", false},
+        {"\x83\x83\x83", false}, // a whole character, then a lone lead byte
+        {"\"a b\x83", false},    // quoted, no closing quote: the line's end
+        {"Hum\x83\x41", true},   // ends in ア
+        {"\x83\x83", true},      // one character whose second byte is a lead byte
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.newText);
@@ -203,13 +203,12 @@ class Explanations : public CardListLoad {};
 
 TEST_F(Explanations, FirstLineWithTheKeyIsFoundWhole)
 {
-    Write(kExplanationFileName, {
-        "#No,Ability,Lines",
-        "1,+Strike,\"Deals 1, twice\",More",
-        "2,+Strike,Never reached",
-        "3,\"+Guard \x83\x5C\",Blocks", // +Guard ソ
-        "4",                            // no key at all
-    });
+    Write(kExplanationFileName,
+          {
+              "#No,Ability,Lines", "1,+Strike,\"Deals 1, twice\",More", "2,+Strike,Never reached",
+              "3,\"+Guard \x83\x5C\",Blocks", // +Guard ソ
+              "4",                            // no key at all
+          });
     ASSERT_TRUE(data_.LoadExplanationList(appDir_ + kExplanationFileName));
     EXPECT_EQ(data_.ExplanationList().Count(), 4u);
     EXPECT_EQ(data_.FindExplanation("+Strike"), "1,+Strike,\"Deals 1, twice\",More");

@@ -33,24 +33,30 @@ TEST(SplitFields, FollowsTheCommaTextRule)
         {"a ,b", {"a", "b"}},
         {"a b,c", {"a", "b", "c"}},
         {"  a  ", {"a"}},
-        {"\x01" "a\x1F" "b", {"a", "b"}}, // control characters are blanks
-        {"a\"b", {"a\"b"}},               // a quote inside an unquoted field is text
+        {"\x01"
+         "a\x1F"
+         "b",
+         {"a", "b"}},       // control characters are blanks
+        {"a\"b", {"a\"b"}}, // a quote inside an unquoted field is text
         {"\"a b\",c", {"a b", "c"}},
         {"\"a\"\"b\"", {"a\"b"}},
         {"\"\"", {""}},
         {"\"\",\"\"", {"", ""}},
         {"\"ab\"cd,e", {"ab", "cd", "e"}},
         {"\"a\" ,b", {"a", "b"}},
-        {"\"ab", {"ab"}},           // no closing quote: the rest of the line
-        {"\"a\"\"b", {"a\"b"}},     // pairs still count without a closing quote
+        {"\"ab", {"ab"}},       // no closing quote: the rest of the line
+        {"\"a\"\"b", {"a\"b"}}, // pairs still count without a closing quote
         {"\"a, b", {"a, b"}},
         {"a\0b,c"s, {"a\0b"s, "c"}}, // NUL is an ordinary character here
-        {"a\x81\x40" "b", {"a\x81\x40" "b"}},                 // a　b: full-width space
-        {"\x83\x5C,\x83\x83", {"\x83\x5C", "\x83\x83"}},      // ソ,ャ
-        {"\"\x83\x5C \x95\x5C\"", {"\x83\x5C \x95\x5C"}},     // "ソ 表"
-        {"\x81,a", {"\x81,a"}},     // a lead byte takes the next byte, comma or not
+        {"a\x81\x40"
+         "b",
+         {"a\x81\x40"
+          "b"}},                                          // a　b: full-width space
+        {"\x83\x5C,\x83\x83", {"\x83\x5C", "\x83\x83"}},  // ソ,ャ
+        {"\"\x83\x5C \x95\x5C\"", {"\x83\x5C \x95\x5C"}}, // "ソ 表"
+        {"\x81,a", {"\x81,a"}},       // a lead byte takes the next byte, comma or not
         {"\"a\x81\"b", {"a\x81\"b"}}, // ... also the would-be closing quote
-        {"a\x81", {"a\x81"}},       // a lead byte at the very end stands alone
+        {"a\x81", {"a\x81"}},         // a lead byte at the very end stands alone
     };
     for (const SplitCase& c : cases)
         EXPECT_EQ(SplitFields(c.line), c.fields) << "line: " << c.line;
@@ -72,9 +78,12 @@ TEST(JoinFields, QuotesOnlyWhereNeeded)
         {"a\0b"s, {"a\0b"s}},
         {"#x,y", {"#x", "y"}},
         {"\x83\x5C\x83\x74\x83\x67", {"\x83\x5C\x83\x74\x83\x67"}}, // ソフト
-        {"a\x81\x40" "b", {"a\x81\x40" "b"}},                       // a　b
-        {"\"\x83\x5C \"\"\"", {"\x83\x5C \""}},                      // ソ, blank, quote
-        {"\x81\"", {"\x81\""}}, // the quote is the second byte of a character
+        {"a\x81\x40"
+         "b",
+         {"a\x81\x40"
+          "b"}},                                // a　b
+        {"\"\x83\x5C \"\"\"", {"\x83\x5C \""}}, // ソ, blank, quote
+        {"\x81\"", {"\x81\""}},                 // the quote is the second byte of a character
     };
     for (const SplitCase& c : cases)
         EXPECT_EQ(JoinFields(c.fields), c.line) << "expected line: " << c.line;

@@ -77,15 +77,15 @@ TEST(Cp932Boundary, MarksTheStartOfEveryCharacter)
     const BoundaryCase cases[] = {
         {"", {0}},
         {"abc", {0, 1, 2, 3}},
-        {"\x83\x41", {0, 2}},                           // ア: second byte is 'A'
-        {"\x83\x5C\x5C", {0, 2, 3}},                    // ソ then a backslash
+        {"\x83\x41", {0, 2}},        // ア: second byte is 'A'
+        {"\x83\x5C\x5C", {0, 2, 3}}, // ソ then a backslash
         {"\x81\x81\x81"
          "a",
-         {0, 2, 4}},                                    // lead-range run: the 'a' is a second byte
-        {"\x81\x81\x81", {0, 2, 3}},                    // odd run: last lead byte stands alone
-        {"a\x81", {0, 1, 2}},                           // lead byte as the last byte
-        {"\xB1\x81\x40", {0, 1, 3}},                    // ｱ　: half-width kana is not a lead byte
-        {"\x9F\xE0\x80\xFD", {0, 2, 3, 4}},             // 0x80 and 0xFD are outside the lead range
+         {0, 2, 4}},                        // lead-range run: the 'a' is a second byte
+        {"\x81\x81\x81", {0, 2, 3}},        // odd run: last lead byte stands alone
+        {"a\x81", {0, 1, 2}},               // lead byte as the last byte
+        {"\xB1\x81\x40", {0, 1, 3}},        // ｱ　: half-width kana is not a lead byte
+        {"\x9F\xE0\x80\xFD", {0, 2, 3, 4}}, // 0x80 and 0xFD are outside the lead range
         {"\xA0\x81\xA0", {0, 1, 3}},
         {"\xE0\x40\xFC\xFC\x41", {0, 2, 4, 5}},
     };
@@ -147,8 +147,8 @@ TEST(Cp932UpperCase, FoldsLettersCharacterByCharacter)
 {
     const MapCase cases[] = {
         {"abcxyz", "ABCXYZ"},
-        {"`@[{Z", "`@[{Z"},                                  // neighbours of the letter ranges
-        {"\x83\x61", "\x83\x61"},                            // ャ: its 'a' is a second byte
+        {"`@[{Z", "`@[{Z"},       // neighbours of the letter ranges
+        {"\x83\x61", "\x83\x61"}, // ャ: its 'a' is a second byte
         {"\x83\x61"
          "a",
          "\x83\x61"
@@ -156,18 +156,18 @@ TEST(Cp932UpperCase, FoldsLettersCharacterByCharacter)
         {"\x81\x81\x81"
          "a",
          "\x81\x81\x81"
-         "a"},                                               // the 'a' is the second byte of 0x8161
-        {"a\x81", "A\x81"},                                  // lone lead byte at the end
-        {"\xB1", "\xB1"},                                    // ｱ
-        {"\x82\x81\x82\x9A", "\x82\x60\x82\x79"},            // ａｚ -> ＡＺ
-        {"\x83\xBF\x83\xD6", "\x83\x9F\x83\xB6"},            // αω -> ΑΩ
-        {"\x84\x70", "\x84\x40"},                            // а -> А
-        {"\x84\x76", "\x84\x46"},                            // ё -> Ё
-        {"\x84\x7E", "\x84\x4E"},                            // н -> Н (last before the gap)
-        {"\x84\x80", "\x84\x4F"},                            // о -> О (first after the gap)
-        {"\x84\x91", "\x84\x60"},                            // я -> Я
-        {"\x88\x82\x81", "\x88\x82\x81"},                    // [0x8882][0x81]: no ａ in it
-        {"\x82\x60\x84\x40", "\x82\x60\x84\x40"},            // capitals stay
+         "a"},                                    // the 'a' is the second byte of 0x8161
+        {"a\x81", "A\x81"},                       // lone lead byte at the end
+        {"\xB1", "\xB1"},                         // ｱ
+        {"\x82\x81\x82\x9A", "\x82\x60\x82\x79"}, // ａｚ -> ＡＺ
+        {"\x83\xBF\x83\xD6", "\x83\x9F\x83\xB6"}, // αω -> ΑΩ
+        {"\x84\x70", "\x84\x40"},                 // а -> А
+        {"\x84\x76", "\x84\x46"},                 // ё -> Ё
+        {"\x84\x7E", "\x84\x4E"},                 // н -> Н (last before the gap)
+        {"\x84\x80", "\x84\x4F"},                 // о -> О (first after the gap)
+        {"\x84\x91", "\x84\x60"},                 // я -> Я
+        {"\x88\x82\x81", "\x88\x82\x81"},         // [0x8882][0x81]: no ａ in it
+        {"\x82\x60\x84\x40", "\x82\x60\x84\x40"}, // capitals stay
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Hex(UpperCase(c.input)), Hex(c.expected)) << Hex(c.input);
@@ -279,11 +279,11 @@ TEST(Cp932Katakana, WalksTheTextByCharacter)
 {
     const MapCase cases[] = {
         {"", ""},
-        {"ab\x82\xA0\x83\x41", "ab\x83\x41\x83\x41"},        // ab あア -> ab アア
-        {"\x88\x82\x9F", "\x88\x82\x9F"},                    // [0x8882][0x9F]: no ぁ in it
-        {"\x81\x82\x9F\x82\xA0", "\x81\x82\x9F\x82\xA0"},    // [0x8182][0x9F82][0xA0]
-        {"\x82", "\x82"},                                    // lone lead byte
-        {"\x82\xF1\x82", "\x83\x93\x82"},                    // ん then a lone lead byte
+        {"ab\x82\xA0\x83\x41", "ab\x83\x41\x83\x41"},     // ab あア -> ab アア
+        {"\x88\x82\x9F", "\x88\x82\x9F"},                 // [0x8882][0x9F]: no ぁ in it
+        {"\x81\x82\x9F\x82\xA0", "\x81\x82\x9F\x82\xA0"}, // [0x8182][0x9F82][0xA0]
+        {"\x82", "\x82"},                                 // lone lead byte
+        {"\x82\xF1\x82", "\x83\x93\x82"},                 // ん then a lone lead byte
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Hex(ToKatakana(c.input)), Hex(c.expected)) << Hex(c.input);
@@ -317,14 +317,14 @@ TEST(Cp932FullWidth, AsciiMatchesTheFullWidthForms)
 TEST(Cp932FullWidth, SignsTakeTheWindowsCodes)
 {
     const MapCase cases[] = {
-        {" ", "\x81\x40"},  // 　
-        {"-", "\x81\x7C"},  // －
-        {"\\", "\x81\x5F"}, // ＼
-        {"~", "\x81\x60"},  // ～
-        {"\"", "\xFA\x57"}, // ＂
-        {"'", "\xFA\x56"},  // ＇
-        {"12", "\x82\x50\x82\x51"},                 // １２
-        {"---", "\x81\x7C\x81\x7C\x81\x7C"},        // －－－
+        {" ", "\x81\x40"},                   // 　
+        {"-", "\x81\x7C"},                   // －
+        {"\\", "\x81\x5F"},                  // ＼
+        {"~", "\x81\x60"},                   // ～
+        {"\"", "\xFA\x57"},                  // ＂
+        {"'", "\xFA\x56"},                   // ＇
+        {"12", "\x82\x50\x82\x51"},          // １２
+        {"---", "\x81\x7C\x81\x7C\x81\x7C"}, // －－－
     };
     for (const auto& c : cases)
         EXPECT_EQ(Hex(ToFullWidth(c.input)), Hex(c.expected)) << c.input;
@@ -333,8 +333,9 @@ TEST(Cp932FullWidth, SignsTakeTheWindowsCodes)
 TEST(Cp932FullWidth, HalfWidthKanaMatchTheirFullWidthForms)
 {
     // The full forms of U+FF61..U+FF9F, in order; each is three bytes of UTF-8.
-    const std::string full = "。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノ"
-                             "ハヒフヘホマミムメモヤユヨラリルレロワン゛゜";
+    const std::string full =
+        "。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノ"
+        "ハヒフヘホマミムメモヤユヨラリルレロワン゛゜";
     ASSERT_EQ(full.size(), 63u * 3u);
     for (unsigned i = 0; i < 63; ++i) {
         const std::string half(1, static_cast<char>(0xA1 + i));
@@ -377,10 +378,10 @@ TEST(Cp932FullWidth, ConvertsMixedText)
         {Sjis("ｶﾞﾞ"), Sjis("ガ゛")},
         {Sjis("ﾊﾞﾟ"), Sjis("バ゜")},
         {Sjis("ﾃﾞｯｷ R2"), Sjis("デッキ　Ｒ２")},
-        {Sjis("あア亜ソ"), Sjis("あア亜ソ")},             // two-byte characters stay whole
-        {Sjis("ｶ") + "\x83\x5C", Sjis("カソ")},          // ソ's second byte is not a backslash
-        {"\x83\xDE", "\x83\xDE"},                        // a second byte is not a voiced mark
-        {"a\x81", Sjis("ａ") + "\x81"},                  // lone lead byte at the end
+        {Sjis("あア亜ソ"), Sjis("あア亜ソ")},   // two-byte characters stay whole
+        {Sjis("ｶ") + "\x83\x5C", Sjis("カソ")}, // ソ's second byte is not a backslash
+        {"\x83\xDE", "\x83\xDE"},               // a second byte is not a voiced mark
+        {"a\x81", Sjis("ａ") + "\x81"},         // lone lead byte at the end
         {"\t\n\x7F\x80\xA0\xFD\xFF", "\t\n\x7F\x80\xA0\xFD\xFF"},
     };
     for (const auto& c : cases)
@@ -427,11 +428,11 @@ TEST(Cp932Utf8, ReplacesBadBytesAndGoesOn)
          "b",
          "a" + bad + "b"},
         {"\xFF\xFD\xFE\xA0", bad + bad + bad + bad},
-        {"\x81\x20x", bad + " x"},                      // a second byte that cannot follow
-        {"\x85\x40", bad + "@"},                        // unassigned code
+        {"\x81\x20x", bad + " x"}, // a second byte that cannot follow
+        {"\x85\x40", bad + "@"},   // unassigned code
         {"\x81\x7F", bad + "\x7F"},
         {"\x88\x9F\x80\x88\x9F", "亜" + bad + "亜"},
-        {"ab\x82", "ab" + bad},                         // cut off by the end
+        {"ab\x82", "ab" + bad}, // cut off by the end
     };
     for (const auto& c : cases)
         EXPECT_EQ(ToUtf8(c.input), c.expected) << Hex(c.input);
@@ -442,14 +443,14 @@ TEST(Cp932Utf8, FromUtf8RejectsWhatTheCodePageCannotHold)
     const std::string cases[] = {
         "😀",
         "é",
-        "caf\xC3\xA9",       // café
-        "\xEF\xBF\xBD",      // U+FFFD
-        "a\xC3\x28",         // bad continuation byte
-        "\xED\xA0\x80",      // surrogate
-        "\xC0\xAF",          // overlong '/'
-        "\xF4\x90\x80\x80",  // beyond U+10FFFF
+        "caf\xC3\xA9",      // café
+        "\xEF\xBF\xBD",     // U+FFFD
+        "a\xC3\x28",        // bad continuation byte
+        "\xED\xA0\x80",     // surrogate
+        "\xC0\xAF",         // overlong '/'
+        "\xF4\x90\x80\x80", // beyond U+10FFFF
         "abc\xFF",
-        "\xE3\x81",          // cut off by the end
+        "\xE3\x81", // cut off by the end
     };
     for (const auto& c : cases)
         EXPECT_FALSE(FromUtf8(c).has_value()) << Hex(c);

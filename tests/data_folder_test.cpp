@@ -21,13 +21,15 @@ using qnd::test::WriteFileBytes;
 
 // The program's own lists: the four data files, and the settings besides
 // as a sign of a portable folder.
-constexpr std::array<const char*, 4> kDataFiles = {"cardlist_off.csv", "ex_list.csv",
-                                                    "revlist.csv", "card_history.txt"};
-constexpr std::array<const char*, 5> kPortableSigns = {"cardlist_off.csv", "ex_list.csv",
-                                                        "revlist.csv", "card_history.txt",
-                                                        "qnd.ini"};
+constexpr std::array<const char*, 4> kDataFiles = {"cardlist_off.csv", "ex_list.csv", "revlist.csv",
+                                                   "card_history.txt"};
+constexpr std::array<const char*, 5> kPortableSigns = {
+    "cardlist_off.csv", "ex_list.csv", "revlist.csv", "card_history.txt", "qnd.ini"};
 
-std::string Folder(const fs::path& path) { return path.string() + "/"; }
+std::string Folder(const fs::path& path)
+{
+    return path.string() + "/";
+}
 
 class DataFolderTest : public ::testing::Test {
 protected:
@@ -44,7 +46,10 @@ protected:
         return Folder(root / "bin");
     }
 
-    static std::string InstalledBytes(const std::string& name) { return "installed " + name + "\r\n"; }
+    static std::string InstalledBytes(const std::string& name)
+    {
+        return "installed " + name + "\r\n";
+    }
 
     std::string UserDir() const { return Folder(dir_.Path() / "home/.local/share/quendle"); }
 

@@ -203,12 +203,12 @@ TEST_F(DownloadClientTest, ContentCodingsAreDecodedOrRefused)
     const std::string content = Repeat("1,card,text\r\n", 200); // compresses well
     Serve("f.csv", content);
     const CodingCase cases[] = {
-        {"/gzip/f.csv", true},           // gzip sent unasked, as gzip_static always
-        {"/gzip-if-asked/f.csv", true},  // gzip only because the client asked
+        {"/gzip/f.csv", true},          // gzip sent unasked, as gzip_static always
+        {"/gzip-if-asked/f.csv", true}, // gzip only because the client asked
         {"/coded/identity/f.csv", true},
         {"/coded/compress/f.csv", false},
         {"/coded/x-unheard-of/f.csv", false},
-        {"/coded/gzip/f.csv", false},    // labelled gzip but not: undecodable
+        {"/coded/gzip/f.csv", false}, // labelled gzip but not: undecodable
     };
     for (const CodingCase& c : cases) {
         SCOPED_TRACE(c.path);
@@ -368,13 +368,18 @@ TEST(OnlineRuleTest, NeedsAnActiveNonLoopbackInterfaceWithAnAddress)
         {"no interfaces", {}, false},
         {"IPv4", {{kActive, AF_INET}}, true},
         {"IPv6", {{kActive, AF_INET6}}, true},
-        {"loopback only", {{kActive | IFF_LOOPBACK, AF_INET}, {kActive | IFF_LOOPBACK, AF_INET6}}, false},
+        {"loopback only",
+         {{kActive | IFF_LOOPBACK, AF_INET}, {kActive | IFF_LOOPBACK, AF_INET6}},
+         false},
         {"up, not running", {{IFF_UP, AF_INET}}, false},
         {"running, not up", {{IFF_RUNNING, AF_INET}}, false},
         {"link-level entry only", {{kActive, AF_PACKET}}, false},
         {"no address", {{kActive, AF_UNSPEC}}, false},
         {"one good among others",
-         {{kActive | IFF_LOOPBACK, AF_INET}, {IFF_UP, AF_INET}, {kActive, AF_PACKET}, {kActive, AF_INET6}},
+         {{kActive | IFF_LOOPBACK, AF_INET},
+          {IFF_UP, AF_INET},
+          {kActive, AF_PACKET},
+          {kActive, AF_INET6}},
          true},
     };
     for (const OnlineCase& c : cases) {
@@ -414,7 +419,8 @@ TEST(OnlineRuleTest, ReadsTheSystemsInterfaces)
     // them has an active loopback interface with an IPv4 address.
     const std::vector<InterfaceAddress> addresses = qnd::ReadInterfaceAddresses();
     const bool loopbackSeen = std::any_of(addresses.begin(), addresses.end(), [](const auto& a) {
-        return (a.flags & (IFF_LOOPBACK | IFF_UP)) == (IFF_LOOPBACK | IFF_UP) && a.family == AF_INET;
+        return (a.flags & (IFF_LOOPBACK | IFF_UP)) == (IFF_LOOPBACK | IFF_UP) &&
+               a.family == AF_INET;
     });
     EXPECT_TRUE(loopbackSeen);
 }

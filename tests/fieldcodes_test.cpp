@@ -27,7 +27,7 @@ TEST(Rarity, LabelAndColourTable)
         {"1", "12", "Ｎ１２", 0x000000},
         {"2", "", "Ｒ", 0x006699},
         {"2", "-", "Ｒ－", 0x006699},
-        {"3", "3", "Ｓ", 0x009900},  // grade shown only after N and R
+        {"3", "3", "Ｓ", 0x009900}, // grade shown only after N and R
         {"4", "", "Ｅ", 0x990099},
         {"5", "", "ＳＳ", 0x33AA33},
         {"+5", "", "ＳＳ", 0x33AA33},

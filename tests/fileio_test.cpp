@@ -180,7 +180,7 @@ TEST_F(FileIoTest, ReadOnlyFileIsNotReplaced)
 struct LinkCase {
     const char* what;
     std::vector<std::pair<std::string, std::string>> links; // link name, what it points at
-    std::string target;      // the file the link leads to, under the test folder
+    std::string target; // the file the link leads to, under the test folder
     bool targetExists;
 };
 
@@ -193,12 +193,15 @@ TEST_F(FileIoTest, SymbolicLinksAreWrittenThrough)
     const LinkCase cases[] = {
         {"relative link into a subfolder", {{"rel.ini", "real/rel.ini"}}, "real/rel.ini", true},
         {"absolute link", {{"abs.ini", absolute}}, "real/abs.ini", true},
-        {"link to a link", {{"first.ini", "second.ini"}, {"second.ini", "real/chain.ini"}},
-         "real/chain.ini", true},
-        {"link relative to its own folder", {{"real/up.ini", "../real/other/up.ini"}},
-         "real/other/up.ini", true},
-        {"link to a file not there yet", {{"dangling.ini", "real/new.ini"}}, "real/new.ini",
-         false},
+        {"link to a link",
+         {{"first.ini", "second.ini"}, {"second.ini", "real/chain.ini"}},
+         "real/chain.ini",
+         true},
+        {"link relative to its own folder",
+         {{"real/up.ini", "../real/other/up.ini"}},
+         "real/other/up.ini",
+         true},
+        {"link to a file not there yet", {{"dangling.ini", "real/new.ini"}}, "real/new.ini", false},
     };
     fs::create_directories(dir_.Path() / "real/other");
     for (const LinkCase& c : cases) {

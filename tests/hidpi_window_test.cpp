@@ -44,7 +44,8 @@ void Click(QWidget* widget, QPointF at, Qt::MouseButton button = Qt::LeftButton)
     const QPointF global = widget->mapToGlobal(at);
     QMouseEvent press(QEvent::MouseButtonPress, at, at, global, button, button, Qt::NoModifier);
     QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, at, global, button, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, at, global, button, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(widget, &release);
 }
 
@@ -94,7 +95,8 @@ TEST_F(AtRatioTwo, LampHitAreaEdgesHoldOnEveryDevicePixel)
         int x;
         int y;
         bool toggles;
-    } cases[] = {{9, 29, true}, {22, 41, true}, {8, 35, false}, {23, 35, false}, {8, 28, false}, {22, 42, false}};
+    } cases[] = {{9, 29, true},   {22, 41, true}, {8, 35, false},
+                 {23, 35, false}, {8, 28, false}, {22, 42, false}};
     for (const auto& c : cases) {
         for (double within : kWithinPixel) {
             const bool before = window_->CurrentSettings().Online;
@@ -152,7 +154,11 @@ TEST(AtRatioTwoButtons, SpeedButtonHitsItsWholeLastLogicalPixel)
     const struct {
         QPointF at;
         bool clicks;
-    } cases[] = {{{14.5, 13.5}, true}, {{14.99, 6}, true}, {{0, 0}, true}, {{15.0, 6}, false}, {{7, 14.0}, false}};
+    } cases[] = {{{14.5, 13.5}, true},
+                 {{14.99, 6}, true},
+                 {{0, 0}, true},
+                 {{15.0, 6}, false},
+                 {{7, 14.0}, false}};
     for (const auto& c : cases) {
         clicked.clear();
         Click(&button, c.at);
@@ -174,7 +180,8 @@ TEST(AtRatioTwoButtons, DialogDragStripEndsWithItsLastLogicalRow)
     const struct {
         QPointF at;
         bool moves;
-    } cases[] = {{{10, 20.5}, true}, {{10, 20.99}, true}, {{10, 21.0}, false}, {{329.5, 0.5}, true}};
+    } cases[] = {
+        {{10, 20.5}, true}, {{10, 20.99}, true}, {{10, 21.0}, false}, {{329.5, 0.5}, true}};
     for (const auto& c : cases) {
         WatchedDialog dialog;
         Click(&dialog, c.at);

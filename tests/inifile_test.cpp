@@ -62,8 +62,7 @@ TEST_F(IniFileTest, ReadFollowsTheProfileRules)
     const ReadCase cases[] = {
         {"[qnd]\r\nOnline=1\r\n", "qnd", "Online", "1"},
         {"[QND]\r\nONLINE=1\r\n", "qnd", "online", "1"},
-        {" \t[ qnd ] trailing text\r\n \tkey \t= \t two  words \t\r\n", "qnd", "key",
-         "two  words"},
+        {" \t[ qnd ] trailing text\r\n \tkey \t= \t two  words \t\r\n", "qnd", "key", "two  words"},
         {"[s]\nk=\"  inner blanks \"\n", "s", "k", "  inner blanks "},
         {"[s]\nk = ' single' \n", "s", "k", " single"},
         {"[s]\nk=\"mixed'\n", "s", "k", "\"mixed'"},
@@ -85,8 +84,8 @@ TEST_F(IniFileTest, ReadFollowsTheProfileRules)
         {"[s]\nk=first\nK=second\n", "s", "k", "first"},
         {"[s]\nx=1\n[S]\nk=in the second section\n", "s", "k", std::nullopt},
         // Shift-JIS names: a trail byte is neither ']' nor a letter.
-        {"[\x83\x5d]\nk=v\n", "\x83\x5d", "k", "v"},         // ゾ
-        {"[s]\n\x83\x41=v\n", "s", "\x83\x41", "v"},         // ア
+        {"[\x83\x5d]\nk=v\n", "\x83\x5d", "k", "v"},          // ゾ
+        {"[s]\n\x83\x41=v\n", "s", "\x83\x41", "v"},          // ア
         {"[s]\n\x83\x41=v\n", "s", "\x83\x61", std::nullopt}, // ア is not ヂ
     };
     for (const ReadCase& c : cases) {

@@ -45,8 +45,9 @@ public:
                              "[D-BUS Service]\nName=org.fcitx.Fcitx5\nExec=/usr/bin/touch " +
                                  StartedMark() + "\n");
         test::WriteFileBytes(dir_.File("bus.conf"), Config());
-        daemon_.start("dbus-daemon", {"--nofork", "--print-address=1",
-                                      "--config-file=" + QString::fromStdString(dir_.File("bus.conf"))});
+        daemon_.start("dbus-daemon",
+                      {"--nofork", "--print-address=1",
+                       "--config-file=" + QString::fromStdString(dir_.File("bus.conf"))});
         if (daemon_.waitForStarted() && daemon_.waitForReadyRead(10000))
             address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
     }
@@ -74,12 +75,17 @@ private:
     std::string Config() const
     {
         const std::string dir = dir_.Path().string();
-        return "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+        return "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+               "1.0//EN\"\n"
                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                "<busconfig>\n"
                "  <type>session</type>\n"
-               "  <listen>unix:dir=" + dir + "</listen>\n"
-               "  <servicedir>" + dir + "/services</servicedir>\n"
+               "  <listen>unix:dir=" +
+               dir +
+               "</listen>\n"
+               "  <servicedir>" +
+               dir +
+               "/services</servicedir>\n"
                "  <auth>EXTERNAL</auth>\n"
                // As a session bus allows: everything, receiving included.
                "  <policy context=\"default\">\n"
@@ -136,7 +142,8 @@ private:
             return;
         message.setDelayedReply(true);
         QSemaphore ran;
-        QMetaObject::invokeMethod(qApp, [&ran] { ran.release(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [&ran] { ran.release(); }, Qt::QueuedConnection);
         // Far longer than the event takes on a loaded machine, far shorter
         // than the 25 s a blocking call waits by default.
         callerRan_ = ran.tryAcquire(1, 10000);
@@ -212,7 +219,8 @@ protected:
     // arrive in the order sent, so a call sent earlier than expected shows.
     Calls WaitForCalls(std::size_t count)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return controller_.Received().size() >= count; }, kWaitMs));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return controller_.Received().size() >= count; }, kWaitMs));
         return controller_.Received();
     }
 

@@ -37,7 +37,8 @@ const std::vector<LineCase>& LineCases()
         {"cr_cr_lf", "a\r\r\nb", {"a", "", "b"}},
         {"nul_ends_text", "a\r\nb\0c\r\nd"s, {"a", "b"}},
         {"nul_first", "\0a\r\n"s, {}},
-        {"shift_jis_kept", "\x83\x5C\x83\x74\x83\x67\r\n\x81\x40#\n", // ソフト / "　#"
+        {"shift_jis_kept",
+         "\x83\x5C\x83\x74\x83\x67\r\n\x81\x40#\n", // ソフト / "　#"
          {"\x83\x5C\x83\x74\x83\x67", "\x81\x40#"}},
     };
     return cases;

@@ -11,14 +11,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <map>
-#include <sstream>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -35,7 +35,8 @@ using qnd::test::WriteFileBytes;
 class TestClient : public qnd::DownloadClient {
 public:
     explicit TestClient(bool online)
-        : qnd::DownloadClient(qnd::DownloadLimits{500ms, 300ms, 1 << 20, 10}), online_(online)
+        : qnd::DownloadClient(qnd::DownloadLimits{500ms, 300ms, 1 << 20, 10})
+        , online_(online)
     {
     }
     bool IsOnline(std::string_view) const override { return online_; }
@@ -68,8 +69,8 @@ struct ServedFile {
     std::string stored;
 };
 const std::vector<ServedFile> kNewFiles{
-    {"qnd/cardlist_off.csv", "# cards\n1,a,b,c,NewCard,100\n2,a,b,c,Other,200",
-     "cardlist_off.csv", "# cards\r\n1,a,b,c,NewCard,100\r\n2,a,b,c,Other,200\r\n"},
+    {"qnd/cardlist_off.csv", "# cards\n1,a,b,c,NewCard,100\n2,a,b,c,Other,200", "cardlist_off.csv",
+     "# cards\r\n1,a,b,c,NewCard,100\r\n2,a,b,c,Other,200\r\n"},
     {"qnd/ex_list.csv", "e,NewAbility,new explanation\n\n", "ex_list.csv",
      "e,NewAbility,new explanation\r\n\r\n"},
     {"qnd/revlist.csv", "r,NewCard,5,150\r", "revlist.csv", "r,NewCard,5,150\r\n"},
@@ -79,8 +80,8 @@ const std::vector<ServedFile> kNewFiles{
 
 const std::vector<std::string> kOldCardList{"1,a,b,c,OldCard,100"};
 const std::vector<std::string> kAllRequests{
-    "/qnd/newest.dat",     "/qnd/cardlist_off.csv", "/qnd/ex_list.csv",
-    "/qnd/revlist.csv",    "/qnd/card_history.txt",
+    "/qnd/newest.dat",  "/qnd/cardlist_off.csv", "/qnd/ex_list.csv",
+    "/qnd/revlist.csv", "/qnd/card_history.txt",
 };
 
 class OnlineUpdateTest : public ::testing::Test {
@@ -223,11 +224,13 @@ void ExpectMessage(qnd::UpdateResult code, const std::string& utf8, qnd::Message
 
 TEST(UpdateMessageTest, OnlyCompletionAndNoResponseShowAMessage)
 {
-    ExpectMessage(qnd::UpdateResult::Done, "オンラインアップデートが完了しました。", qnd::MessageKind::Info);
-    ExpectMessage(qnd::UpdateResult::NoResponse, "サーバーからの応答がありません。", qnd::MessageKind::Failure);
-    for (qnd::UpdateResult code : {qnd::UpdateResult::UpToDate, qnd::UpdateResult::Declined,
-                                   qnd::UpdateResult::NoConnection, static_cast<qnd::UpdateResult>(5),
-                                   static_cast<qnd::UpdateResult>(-1)})
+    ExpectMessage(qnd::UpdateResult::Done, "オンラインアップデートが完了しました。",
+                  qnd::MessageKind::Info);
+    ExpectMessage(qnd::UpdateResult::NoResponse, "サーバーからの応答がありません。",
+                  qnd::MessageKind::Failure);
+    for (qnd::UpdateResult code :
+         {qnd::UpdateResult::UpToDate, qnd::UpdateResult::Declined, qnd::UpdateResult::NoConnection,
+          static_cast<qnd::UpdateResult>(5), static_cast<qnd::UpdateResult>(-1)})
         EXPECT_FALSE(qnd::MessageForResult(code).has_value()) << static_cast<int>(code);
 }
 
@@ -240,22 +243,17 @@ struct VersionCase {
 TEST(VersionOrderTest, ComparesUnsignedBytesAsText)
 {
     const VersionCase cases[] = {
-        {"2", "1", true},
-        {"1", "1", false},
-        {"1", "2", false},
-        {"10", "9", false},    // text, not numbers
-        {"9", "10", true},
-        {"00", "0", true},     // a longer text with the same beginning
-        {"0", "00", false},
-        {"", "0", false},      // an empty line is never newer
-        {"", "", false},
-        {"2024 ", "2024", true}, // blanks belong to the line
-        {"\x81\x40", "z", true}, // a lead byte sorts above ASCII
-        {"z", "\x81\x40", false},
-        {"a\xff", "a\x80", true},
+        {"2", "1", true},         {"1", "1", false},
+        {"1", "2", false},        {"10", "9", false},      // text, not numbers
+        {"9", "10", true},        {"00", "0", true},       // a longer text with the same beginning
+        {"0", "00", false},       {"", "0", false},        // an empty line is never newer
+        {"", "", false},          {"2024 ", "2024", true}, // blanks belong to the line
+        {"\x81\x40", "z", true},                           // a lead byte sorts above ASCII
+        {"z", "\x81\x40", false}, {"a\xff", "a\x80", true},
     };
     for (const VersionCase& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.versionLine) + " vs " + testing::PrintToString(c.dataVer));
+        SCOPED_TRACE(testing::PrintToString(c.versionLine) + " vs " +
+                     testing::PrintToString(c.dataVer));
         EXPECT_EQ(qnd::IsNewerVersion(c.versionLine, c.dataVer), c.newer);
     }
 }
@@ -269,8 +267,8 @@ TEST_F(OnlineUpdateTest, CompletedUpdateStoresRecordsAndReloads)
     EXPECT_EQ(Run(), qnd::UpdateResult::Done);
 
     ASSERT_EQ(questions_.size(), 1u);
-    EXPECT_EQ(questions_[0].message,
-              Sjis("最新のカードデータが存在します。") + "\r\n" + Sjis("アップデートを行いますか？"));
+    EXPECT_EQ(questions_[0].message, Sjis("最新のカードデータが存在します。") + "\r\n" +
+                                         Sjis("アップデートを行いますか？"));
     EXPECT_EQ(questions_[0].kind, qnd::MessageKind::Info);
     EXPECT_EQ(questions_[0].buttons, qnd::ButtonSet::OkCancel);
     EXPECT_TRUE(questions_[0].updatingWhileAsked);
@@ -342,9 +340,11 @@ TEST_F(OnlineUpdateTest, VersionFileNotReceivedIsNoResponse)
     for (const ServedFile& file : kNewFiles)
         Serve(file.serverPath, file.served);
     const std::optional<std::string> versionFiles[] = {
-        std::nullopt,              // missing on the server: 404
-        std::string(),             // zero bytes
-        std::string("\0" "2\r\n", 4), // no line at all
+        std::nullopt,  // missing on the server: 404
+        std::string(), // zero bytes
+        std::string("\0"
+                    "2\r\n",
+                    4), // no line at all
     };
     for (const auto& versionFile : versionFiles) {
         SCOPED_TRACE(versionFile ? testing::PrintToString(*versionFile) : "missing");
@@ -386,8 +386,9 @@ TEST_F(OnlineUpdateTest, AFileNotReceivedLeavesEveryFileAsItWas)
 
         // Nothing is fetched after the file that did not arrive.
         const std::vector<std::string> requests = server_.Requests();
-        EXPECT_EQ(std::vector<std::string>(requests.begin() + requestsBefore, requests.end()),
-                  std::vector<std::string>(kAllRequests.begin(), kAllRequests.begin() + c.requests));
+        EXPECT_EQ(
+            std::vector<std::string>(requests.begin() + requestsBefore, requests.end()),
+            std::vector<std::string>(kAllRequests.begin(), kAllRequests.begin() + c.requests));
         ExpectOldFiles();
         EXPECT_EQ(settings_.DataVer, "1");
         EXPECT_EQ(StoredDataVer(), "1");
@@ -481,13 +482,17 @@ TEST_F(OnlineUpdateTest, FilesMustAgreeWithTheManifest)
              lines[2].replace(0, 20, "qnd/cardlist_off.csv");
          },
          qnd::UpdateResult::Done},
-        {"second file one byte longer", replaceWord(2, 1, std::to_string(kNewFiles[1].served.size() + 1)),
+        {"second file one byte longer",
+         replaceWord(2, 1, std::to_string(kNewFiles[1].served.size() + 1)),
          qnd::UpdateResult::NoResponse},
-        {"third file with another hash", replaceWord(3, 2, wrongHash), qnd::UpdateResult::NoResponse},
+        {"third file with another hash", replaceWord(3, 2, wrongHash),
+         qnd::UpdateResult::NoResponse},
         {"last file not listed", [](std::vector<std::string>& lines) { lines.pop_back(); },
          qnd::UpdateResult::NoResponse},
         {"first file listed twice, once wrongly",
-         [&](std::vector<std::string>& lines) { lines.push_back("qnd/cardlist_off.csv 1 " + wrongHash); },
+         [&](std::vector<std::string>& lines) {
+             lines.push_back("qnd/cardlist_off.csv 1 " + wrongHash);
+         },
          qnd::UpdateResult::NoResponse},
     };
     for (const ManifestCase& c : cases) {
@@ -550,9 +555,10 @@ TEST_F(OnlineUpdateTest, CancelDuringATransferStoresNothing)
         EXPECT_EQ(RunFrom(server_.Url("/slow/1500/"), runner), qnd::UpdateResult::Declined);
         ASSERT_TRUE(runner.Stopped().has_value());
         EXPECT_LT(*runner.Stopped(), 2s);
-        std::cout << "file " << file << ": cancel to end of transfer "
-                  << std::chrono::duration_cast<std::chrono::milliseconds>(*runner.Stopped()).count()
-                  << " ms\n";
+        std::cout
+            << "file " << file << ": cancel to end of transfer "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(*runner.Stopped()).count()
+            << " ms\n";
         EXPECT_EQ(server_.Requests().size() - requestsBefore, static_cast<std::size_t>(file + 1));
         EXPECT_EQ(questions_.size(), file == 0 ? 0u : 1u);
         ExpectVersionOneKept();
@@ -564,8 +570,10 @@ TEST_F(OnlineUpdateTest, CancelDuringATransferStoresNothing)
 
 TEST(UpdateManifestTest, Sha256OfKnownTexts)
 {
-    EXPECT_EQ(qnd::Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(qnd::Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(qnd::Sha256Hex(""),
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(qnd::Sha256Hex("abc"),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_EQ(qnd::ManifestLine("qnd/x.csv", "abc"),
               "qnd/x.csv 3 ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
@@ -577,13 +585,13 @@ TEST(UpdateManifestTest, OnlyWellFormedLinesAfterTheVersionAreEntries)
         {{"2"}, false},
         {{"qnd/x.csv 3 " + abc}, false}, // the version line is never an entry
         {{"2", "not read"}, false},
-        {{"2", "qnd/x.csv 3 " + abc.substr(1)}, false},     // 63 digits
+        {{"2", "qnd/x.csv 3 " + abc.substr(1)}, false}, // 63 digits
         {{"2", "qnd/x.csv three " + abc}, false},
         {{"2", "qnd/x.csv -3 " + abc}, false},
         {{"2", "qnd/x.csv 3 " + abc + " extra"}, false},
-        {{"2", "qnd/x.csv 3 g" + abc.substr(1)}, false},    // not hexadecimal
+        {{"2", "qnd/x.csv 3 g" + abc.substr(1)}, false}, // not hexadecimal
         {{"2", "qnd/x.csv 3 " + abc}, true},
-        {{"2", "\tqnd/x.csv  3\t" + abc + " "}, true},      // any blanks between
+        {{"2", "\tqnd/x.csv  3\t" + abc + " "}, true}, // any blanks between
     };
     for (const auto& [lines, vouches] : cases) {
         SCOPED_TRACE(testing::PrintToString(lines));
@@ -610,7 +618,8 @@ TEST(ProgressTextTest, SaysWhichFileAndHowMuchOfIt)
         {1, 1279, 2555, "cardlist_off.csv を受信しています（1/4）\r\n1,279 / 2,555 バイト"},
         {2, 999, 1000, "ex_list.csv を受信しています（2/4）\r\n999 / 1,000 バイト"},
         {3, 1234567, -1, "revlist.csv を受信しています（3/4）\r\n1,234,567 バイト"},
-        {4, 2100000, 2100000, "card_history.txt を受信しています（4/4）\r\n2,100,000 / 2,100,000 バイト"},
+        {4, 2100000, 2100000,
+         "card_history.txt を受信しています（4/4）\r\n2,100,000 / 2,100,000 バイト"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(qnd::ProgressText(c.file, c.received, c.total), Sjis(c.utf8));

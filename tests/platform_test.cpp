@@ -140,7 +140,8 @@ TEST(PlatformCanvas, RoundRectAtRatioTwoIsWholeBlocks)
 
 TEST(PlatformCanvas, ScreenRatiosRoundToWholeFactors)
 {
-    const std::vector<std::pair<double, int>> cases{{1.0, 1}, {1.25, 1}, {1.5, 2}, {2.0, 2}, {2.75, 3}, {0.5, 1}};
+    const std::vector<std::pair<double, int>> cases{{1.0, 1}, {1.25, 1}, {1.5, 2},
+                                                    {2.0, 2}, {2.75, 3}, {0.5, 1}};
     for (const auto& [screen, whole] : cases)
         EXPECT_EQ(WholePixelRatio(screen), whole) << screen;
 }
@@ -153,15 +154,9 @@ TEST(PlatformCanvas, FillRectCoversLeftTopButNotRightBottom)
     Canvas canvas(image, UiFamily());
     canvas.SetBrush(0x2040F0);
     canvas.FillRect({2, 1, 6, 5});
-    ExpectPicture(image,
-                  {"........",
-                   "..oooo..",
-                   "..oooo..",
-                   "..oooo..",
-                   "..oooo..",
-                   "........",
-                   "........"},
-                  {{'.', kWhite}, {'o', 0x2040F0}});
+    ExpectPicture(
+        image, {"........", "..oooo..", "..oooo..", "..oooo..", "..oooo..", "........", "........"},
+        {{'.', kWhite}, {'o', 0x2040F0}});
 }
 
 TEST(PlatformCanvas, EmptyOrInvertedRectanglesPaintNothing)
@@ -182,14 +177,8 @@ TEST(PlatformCanvas, RoundRectOutlinesWithoutCornersAndFillsInside)
     canvas.SetBrush(0x66EEEE);
     canvas.RoundRect({1, 1, 9, 7});
     ExpectPicture(image,
-                  {"..........",
-                   "..######..",
-                   ".#oooooo#.",
-                   ".#oooooo#.",
-                   ".#oooooo#.",
-                   ".#oooooo#.",
-                   "..######..",
-                   ".........."},
+                  {"..........", "..######..", ".#oooooo#.", ".#oooooo#.", ".#oooooo#.",
+                   ".#oooooo#.", "..######..", ".........."},
                   {{'.', 0x112233}, {'#', kBlack}, {'o', 0x66EEEE}});
 }
 
@@ -202,11 +191,7 @@ TEST(PlatformCanvas, RoundRectSegmentsSideBySideKeepTheirGap)
     canvas.RoundRect({0, 0, 5, 4});
     canvas.SetBrush(0x66EE66);
     canvas.RoundRect({7, 0, 12, 4});
-    ExpectPicture(image,
-                  {".###....###.",
-                   "#rrr#..#ggg#",
-                   "#rrr#..#ggg#",
-                   ".###....###."},
+    ExpectPicture(image, {".###....###.", "#rrr#..#ggg#", "#rrr#..#ggg#", ".###....###."},
                   {{'.', 0xB8C6C9}, {'#', kBlack}, {'r', 0x6666EE}, {'g', 0x66EE66}});
 }
 
@@ -221,13 +206,13 @@ TEST(PlatformCanvas, DrawCopiesEveryPixelOpaque)
     QImage image = BlankImage(6, 4, 0x747C7E);
     Canvas canvas(image, UiFamily());
     canvas.Draw(2, 1, picture);
-    ExpectPicture(image,
-                  {"......",
-                   "..mka.",
-                   "..bmw.",
-                   "......"},
-                  {{'.', 0x747C7E}, {'m', 0xFF00FF}, {'k', 0x000000}, {'a', 0x123456},
-                   {'b', 0xABCDEF}, {'w', 0xFFFFFE}});
+    ExpectPicture(image, {"......", "..mka.", "..bmw.", "......"},
+                  {{'.', 0x747C7E},
+                   {'m', 0xFF00FF},
+                   {'k', 0x000000},
+                   {'a', 0x123456},
+                   {'b', 0xABCDEF},
+                   {'w', 0xFFFFFE}});
 }
 
 TEST(PlatformCanvas, DrawClipsAtTheImageEdges)
@@ -357,8 +342,10 @@ TEST(PlatformFont, TheUiFaceIsIpaPGothic)
 // coordinate, left and above the window too.
 TEST(PlatformWindow, PointerPixelIsTheFloor)
 {
-    const std::vector<std::pair<QPointF, QPoint>> cases{
-        {{8.5, 28.5}, {8, 28}}, {{8.99, 28.0}, {8, 28}}, {{9.0, 29.0}, {9, 29}}, {{-0.5, 35.5}, {-1, 35}}};
+    const std::vector<std::pair<QPointF, QPoint>> cases{{{8.5, 28.5}, {8, 28}},
+                                                        {{8.99, 28.0}, {8, 28}},
+                                                        {{9.0, 29.0}, {9, 29}},
+                                                        {{-0.5, 35.5}, {-1, 35}}};
     for (const auto& [position, pixel] : cases)
         EXPECT_EQ(PointerPixel(position), pixel) << position.x() << ", " << position.y();
 }
@@ -380,8 +367,8 @@ TEST(PlatformWindow, PointInRectIncludesAllFourBounds)
     const struct {
         int x, y;
         bool inside;
-    } onlineLamp[] = {{9, 29, true},   {22, 41, true},  {22, 29, true},  {9, 41, true},
-                      {15, 30, true},  {8, 35, false},  {23, 35, false}, {15, 28, false},
+    } onlineLamp[] = {{9, 29, true},   {22, 41, true}, {22, 29, true},  {9, 41, true},
+                      {15, 30, true},  {8, 35, false}, {23, 35, false}, {15, 28, false},
                       {15, 42, false}, {8, 28, false}};
     for (const auto& c : onlineLamp)
         EXPECT_EQ(PointInRect(c.x, c.y, 9, 29, 22, 41), c.inside) << c.x << ", " << c.y;
@@ -403,12 +390,11 @@ TEST(PlatformWindow, WindowRegionIsTheWindowLessItsCornerPixels)
         int x, y;
         bool inside;
     } pixels[] = {
-        {0, 0, false},     {491, 0, false},   {0, 489, false},   {491, 489, false},
-        {1, 0, true},      {0, 1, true},      {490, 0, true},    {491, 1, true},
-        {1, 489, true},    {0, 488, true},    {490, 489, true},  {491, 488, true},
-        {1, 1, true},      {245, 0, true},    {0, 245, true},    {246, 245, true},
-        {492, 0, false},   {492, 1, false},   {0, 490, false},   {1, 490, false},
-        {492, 490, false}, {-1, 5, false},    {5, -1, false},
+        {0, 0, false},     {491, 0, false},  {0, 489, false}, {491, 489, false}, {1, 0, true},
+        {0, 1, true},      {490, 0, true},   {491, 1, true},  {1, 489, true},    {0, 488, true},
+        {490, 489, true},  {491, 488, true}, {1, 1, true},    {245, 0, true},    {0, 245, true},
+        {246, 245, true},  {492, 0, false},  {492, 1, false}, {0, 490, false},   {1, 490, false},
+        {492, 490, false}, {-1, 5, false},   {5, -1, false},
     };
     for (const QRegion& region : {RoundedWindowRegion(kWidth, kHeight), window.mask()}) {
         for (const auto& p : pixels)
@@ -562,7 +548,8 @@ TEST(PlatformErrorReport, DefaultReportIsACriticalBoxTitledWithTheApplication)
     QGuiApplication::setApplicationDisplayName("Quendle");
     QWidget window;
     const auto boxes = CloseBoxesWhile([&] {
-        ErrorReporter(&window).Run([] { throw FileError(FormatFileMessage(kCannotCreateMessage, "a.csv")); });
+        ErrorReporter(&window).Run(
+            [] { throw FileError(FormatFileMessage(kCannotCreateMessage, "a.csv")); });
     });
     QGuiApplication::setApplicationDisplayName(oldName);
 

@@ -43,8 +43,10 @@ struct Option {
 
 const std::array<Option, 4> kOptions{{
     {"Quendle起動時にオンラインアップデートを行う。", "OnlineUpdate", &ConfigOptions::OnlineUpdate},
-    {"キーワード入力時、自動的に日本語入力にする。", "AutoIMEControl", &ConfigOptions::AutoIMEControl},
-    {"アクティブ復帰時、フォーカスをキーワード入力欄に移す。", "AutoFocus", &ConfigOptions::AutoFocus},
+    {"キーワード入力時、自動的に日本語入力にする。", "AutoIMEControl",
+     &ConfigOptions::AutoIMEControl},
+    {"アクティブ復帰時、フォーカスをキーワード入力欄に移す。", "AutoFocus",
+     &ConfigOptions::AutoFocus},
     {"スクロールバーを頑なに表示しない。", "noScrollBar", &ConfigOptions::noScrollBar},
 }};
 
@@ -120,15 +122,17 @@ TEST(ProgramWindows, EachDialogOptionReachesItsOwnSettingControlAndKey)
         ConfigOptions chosen;
         for (const Option& option : kOptions)
             chosen.*option.field = !(stored.*option.field);
-        const bool answered = WithModalAnswer([&] { windows.frm_main.spb_configClick(); }, [&] {
-            for (const Option& option : kOptions) {
-                QCheckBox* box = BoxCaptioned(windows.frm_sub, option.caption);
-                ASSERT_NE(box, nullptr);
-                EXPECT_EQ(box->isChecked(), stored.*option.field) << option.key;
-                QTest::mouseClick(box, Qt::LeftButton);
-            }
-            QTest::mouseClick(windows.frm_sub.OkButton(), Qt::LeftButton);
-        });
+        const bool answered =
+            WithModalAnswer([&] { windows.frm_main.spb_configClick(); },
+                            [&] {
+                                for (const Option& option : kOptions) {
+                                    QCheckBox* box = BoxCaptioned(windows.frm_sub, option.caption);
+                                    ASSERT_NE(box, nullptr);
+                                    EXPECT_EQ(box->isChecked(), stored.*option.field) << option.key;
+                                    QTest::mouseClick(box, Qt::LeftButton);
+                                }
+                                QTest::mouseClick(windows.frm_sub.OkButton(), Qt::LeftButton);
+                            });
         ASSERT_TRUE(answered);
         EXPECT_FALSE(windows.frm_sub.isVisible());
         EXPECT_TRUE(reports.empty());
@@ -144,8 +148,7 @@ TEST(ProgramWindows, EachDialogOptionReachesItsOwnSettingControlAndKey)
         EXPECT_EQ(windows.frm_main.Keyword()->GetImeMode(),
                   chosen.AutoIMEControl ? ImeMode::imHira : ImeMode::imDontCare);
         const Qt::ScrollBarPolicy hidden = Qt::ScrollBarAlwaysOff;
-        EXPECT_EQ(windows.frm_main.Grid()->verticalScrollBarPolicy() == hidden,
-                  chosen.noScrollBar);
+        EXPECT_EQ(windows.frm_main.Grid()->verticalScrollBarPolicy() == hidden, chosen.noScrollBar);
         EXPECT_EQ(windows.frm_main.CardText()->verticalScrollBarPolicy() == hidden,
                   chosen.noScrollBar);
     }

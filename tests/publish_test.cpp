@@ -53,8 +53,10 @@ RunResult RunPublish(const std::vector<std::string>& args, const TempDir& scratc
     const std::string errFile = scratch.File("stderr");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     std::vector<char*> argv{const_cast<char*>(kPublishExe.c_str())};
     for (const auto& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
@@ -62,7 +64,8 @@ RunResult RunPublish(const std::vector<std::string>& args, const TempDir& scratc
 
     RunResult result;
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, kPublishExe.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned =
+        posix_spawn(&pid, kPublishExe.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         ADD_FAILURE() << "cannot start " << kPublishExe;
@@ -84,7 +87,8 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder)
         return files;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         if (entry.is_regular_file())
-            files[fs::relative(entry.path(), folder).string()] = ReadFileBytes(entry.path().string());
+            files[fs::relative(entry.path(), folder).string()] =
+                ReadFileBytes(entry.path().string());
     }
     return files;
 }
@@ -124,16 +128,23 @@ public:
     PublishFixture() : dir_("publish_test") {}
 
     std::string Input(std::size_t index) const { return dir_.File("in" + std::to_string(index)); }
-    void WriteInput(std::size_t index, std::string_view bytes) const { WriteFileBytes(Input(index), bytes); }
+    void WriteInput(std::size_t index, std::string_view bytes) const
+    {
+        WriteFileBytes(Input(index), bytes);
+    }
     std::string Out() const { return dir_.File("site"); }
-    std::string Published(const std::string& serverPath) const { return ReadFileBytes(Out() + "/" + serverPath); }
+    std::string Published(const std::string& serverPath) const
+    {
+        return ReadFileBytes(Out() + "/" + serverPath);
+    }
 
     std::vector<std::string> Args(const std::string& version, bool fromUtf8 = false) const
     {
         std::vector<std::string> args;
         if (fromUtf8)
             args.emplace_back("--from-utf8");
-        for (const std::string& arg : {std::string("--version"), version, std::string("--out"), Out()})
+        for (const std::string& arg :
+             {std::string("--version"), version, std::string("--out"), Out()})
             args.push_back(arg);
         for (std::size_t i = 0; i < 4; ++i)
             args.push_back(Input(i));
@@ -157,7 +168,8 @@ TEST(Publish, LaysOutTheFilesInShiftJisWithCrLfAfterEveryLine)
     // One kind of line end per file; comment and blank lines are data here
     // and stay as they are.
     const std::array<Input, 4> inputs{{
-        {"# header\n1," + lantern + ",x\n\n2," + fog + "\n", {"# header", "1," + lantern + ",x", "", "2," + fog}},
+        {"# header\n1," + lantern + ",x\n\n2," + fog + "\n",
+         {"# header", "1," + lantern + ",x", "", "2," + fog}},
         {"1,+a\r2,+b," + fog + "\r", {"1,+a", "2,+b," + fog}},
         {"1," + fog + ",12,7\r\n2,x,4,y", {"1," + fog + ",12,7", "2,x,4,y"}},
         {"v2\r\n\n" + lantern + "\rLF then CR\n\r", {"v2", "", lantern, "LF then CR", ""}},
@@ -258,24 +270,44 @@ TEST_F(PublishRejection, BadVersionOrInputFile)
         std::string stderrHas;
     };
     const std::vector<Case> cases{
-        {.what = "missing input", .badInput = 2, .badBytes = std::nullopt, .stderrHas = "cannot read"},
+        {.what = "missing input",
+         .badInput = 2,
+         .badBytes = std::nullopt,
+         .stderrHas = "cannot read"},
         {.what = "empty version", .version = "", .badBytes = "ok\n", .stderrHas = "empty"},
         {.what = "LF in version", .version = "2\n3", .badBytes = "ok\n", .stderrHas = "line break"},
         {.what = "CR in version", .version = "2\r", .badBytes = "ok\n", .stderrHas = "line break"},
-        {.what = "version not in Shift-JIS", .version = "2\xF0\x9F\x98\x80", .badBytes = "ok\n",
+        {.what = "version not in Shift-JIS",
+         .version = "2\xF0\x9F\x98\x80",
+         .badBytes = "ok\n",
          .stderrHas = "Shift-JIS cannot hold"},
-        {.what = "bad second byte", .badInput = 1, .badBytes = "ok\r\n\x81\x20x\r\n",
+        {.what = "bad second byte",
+         .badInput = 1,
+         .badBytes = "ok\r\n\x81\x20x\r\n",
          .stderrHas = "line 2 holds bytes that are not Shift-JIS"},
-        {.what = "lead byte cut off at the end", .badInput = 3, .badBytes = "ok\nab\x81",
+        {.what = "lead byte cut off at the end",
+         .badInput = 3,
+         .badBytes = "ok\nab\x81",
          .stderrHas = "line 2 holds bytes that are not Shift-JIS"},
         {.what = "byte 0xFF", .badInput = 0, .badBytes = "\xFF", .stderrHas = "not Shift-JIS"},
-        {.what = "UTF-8 read as Shift-JIS", .badInput = 0, .badBytes = "1,\xE3\x81\x82\n", // あ
+        {.what = "UTF-8 read as Shift-JIS",
+         .badInput = 0,
+         .badBytes = "1,\xE3\x81\x82\n", // あ
          .stderrHas = "not Shift-JIS"},
-        {.what = "UTF-8 not in Shift-JIS", .badInput = 1, .badBytes = "1,\xF0\x9F\x98\x80\n",
-         .fromUtf8 = true, .stderrHas = "Shift-JIS cannot hold"},
-        {.what = "not UTF-8", .badInput = 1, .badBytes = "1,\xFF\n", .fromUtf8 = true,
+        {.what = "UTF-8 not in Shift-JIS",
+         .badInput = 1,
+         .badBytes = "1,\xF0\x9F\x98\x80\n",
+         .fromUtf8 = true,
          .stderrHas = "Shift-JIS cannot hold"},
-        {.what = "NUL byte", .badInput = 2, .badBytes = std::string("a\nb\0c\n", 6), .stderrHas = "NUL"},
+        {.what = "not UTF-8",
+         .badInput = 1,
+         .badBytes = "1,\xFF\n",
+         .fromUtf8 = true,
+         .stderrHas = "Shift-JIS cannot hold"},
+        {.what = "NUL byte",
+         .badInput = 2,
+         .badBytes = std::string("a\nb\0c\n", 6),
+         .stderrHas = "NUL"},
         {.what = "empty file", .badInput = 3, .badBytes = "", .stderrHas = "no lines"},
     };
     for (const auto& c : cases) {
@@ -306,12 +338,12 @@ TEST_F(PublishRejection, WrongArgumentsShowTheUsage)
         return args;
     };
     const std::vector<std::vector<std::string>> cases{
-        without(0, 2),          // no --version
-        without(2, 2),          // no --out
-        without(4, 1),          // three files
-        with(fx_.Input(0)),     // five files
-        with("--force"),        // an option it does not know
-        with("--version"),      // twice, and without its value
+        without(0, 2),      // no --version
+        without(2, 2),      // no --out
+        without(4, 1),      // three files
+        with(fx_.Input(0)), // five files
+        with("--force"),    // an option it does not know
+        with("--version"),  // twice, and without its value
         {"--out", fx_.Out(), "--version"},
     };
     for (const auto& args : cases) {
@@ -399,7 +431,8 @@ TEST(UpdateSite, OffersANewerVersionWithMoreCards)
     const UpdateManifest manifest = UpdateManifest::FromVersionFile(versionFile);
     ASSERT_FALSE(manifest.Empty());
     for (const auto& file : kUpdateDataFiles)
-        EXPECT_TRUE(manifest.Vouches(file.serverPath, ReadFileBytes(kUpdateSiteDir + file.serverPath)))
+        EXPECT_TRUE(
+            manifest.Vouches(file.serverPath, ReadFileBytes(kUpdateSiteDir + file.serverPath)))
             << file.serverPath;
 
     LineList sample;

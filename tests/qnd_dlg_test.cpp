@@ -33,8 +33,7 @@ namespace qnd::test {
 // An answer that leaves the dialog open fails the test and the dialog is
 // closed, so that a fault cannot hang the program. Returns whether the
 // answer ran. The settings dialog's tests use it too.
-bool WithModalAnswer(const std::function<void()>& open,
-                     const std::function<void(QDialog&)>& answer)
+bool WithModalAnswer(const std::function<void()>& open, const std::function<void(QDialog&)>& answer)
 {
     bool answered = false;
     QTimer poll;
@@ -105,8 +104,8 @@ std::optional<std::uint16_t> Answer(Tfrm_dlg& dialog, std::uint16_t buttons,
     std::uint16_t result = 0;
     const bool answered = WithModalAnswer(
         [&] {
-            result = static_cast<std::uint16_t>(
-                dialog.Execute(UpdateQuestion(), MessageKind::Info, static_cast<ButtonSet>(buttons)));
+            result = static_cast<std::uint16_t>(dialog.Execute(UpdateQuestion(), MessageKind::Info,
+                                                               static_cast<ButtonSet>(buttons)));
         },
         [&](QDialog&) { answer(dialog); });
     if (!answered)
@@ -135,8 +134,8 @@ TEST(MessageDialog, EachWayOfClosingGivesItsResult)
         {"Escape with Cancel hidden", kOkOnly, key(Qt::Key_Escape), 2},
         {"click on OK", kOkCancel, click(&Tfrm_dlg::OkButton), 1},
         {"click on Cancel", kOkCancel, click(&Tfrm_dlg::CancelButton), 2},
-        {"closed by the window system", kOkCancel,
-         [](Tfrm_dlg& d) { d.windowHandle()->close(); }, 2},
+        {"closed by the window system", kOkCancel, [](Tfrm_dlg& d) { d.windowHandle()->close(); },
+         2},
         {"closed by the program", kOkOnly, [](Tfrm_dlg& d) { d.close(); }, 2},
     };
     Tfrm_dlg dialog;
@@ -274,9 +273,9 @@ TEST(MessageDialog, LeftPressOnTheTitleStripStartsAMove)
         QPoint at;
         bool moves;
     } cases[] = {
-        {Qt::LeftButton, {0, 20}, true},      {Qt::LeftButton, {329, 20}, true},
-        {Qt::LeftButton, {165, 1}, true},     {Qt::LeftButton, {0, 21}, false},
-        {Qt::LeftButton, {100, 60}, false},   {Qt::RightButton, {10, 10}, false},
+        {Qt::LeftButton, {0, 20}, true},     {Qt::LeftButton, {329, 20}, true},
+        {Qt::LeftButton, {165, 1}, true},    {Qt::LeftButton, {0, 21}, false},
+        {Qt::LeftButton, {100, 60}, false},  {Qt::RightButton, {10, 10}, false},
         {Qt::MiddleButton, {10, 10}, false},
     };
     for (const auto& c : cases) {
@@ -341,14 +340,21 @@ TEST(DialogArtwork, MessageDialogBackground)
     ASSERT_EQ(image.size(), QSize(330, 120));
     ExpectPixels(image,
                  {
-                     {0, 0, 0x000000},   {329, 119, 0x000000}, // outer frame
-                     {5, 1, 0x92999B},   {1, 60, 0x92999B},    // light top and left line
-                     {5, 10, 0x778082},  {328, 60, 0x778082},  // title strip, grey frame
+                     {0, 0, 0x000000},
+                     {329, 119, 0x000000}, // outer frame
+                     {5, 1, 0x92999B},
+                     {1, 60, 0x92999B}, // light top and left line
+                     {5, 10, 0x778082},
+                     {328, 60, 0x778082}, // title strip, grey frame
                      {60, 118, 0x778082},
-                     {60, 20, 0x000000}, {2, 60, 0x000000},    // the body's frame
-                     {327, 60, 0x000000}, {60, 117, 0x000000},
-                     {60, 21, 0xDDE8EA}, {3, 60, 0xDDE8EA},    // highlight
-                     {4, 22, 0xD4E2E5},  {326, 116, 0xD4E2E5}, // the body
+                     {60, 20, 0x000000},
+                     {2, 60, 0x000000}, // the body's frame
+                     {327, 60, 0x000000},
+                     {60, 117, 0x000000},
+                     {60, 21, 0xDDE8EA},
+                     {3, 60, 0xDDE8EA}, // highlight
+                     {4, 22, 0xD4E2E5},
+                     {326, 116, 0xD4E2E5}, // the body
                  },
                  "dlgbase");
     const QRect strip(0, 0, 330, 21);
@@ -365,12 +371,24 @@ TEST(DialogArtwork, SettingsDialogBackground)
     ASSERT_EQ(image.size(), QSize(460, 200));
     ExpectPixels(image,
                  {
-                     {0, 0, 0x000000},    {459, 199, 0x000000}, {100, 199, 0x000000},
-                     {100, 1, 0x92999B},  {100, 10, 0x778082},  {100, 20, 0x000000},
-                     {100, 21, 0xDDE8EA}, {100, 22, 0xD4E2E5},  {2, 100, 0x000000},
-                     {457, 100, 0x000000}, {100, 197, 0x000000}, {100, 198, 0x778082},
-                     {254, 169, 0x000000}, {343, 181, 0x000000}, {300, 175, 0xC4D4D6},
-                     {349, 169, 0x000000}, {438, 181, 0x000000}, {400, 175, 0xC4D4D6},
+                     {0, 0, 0x000000},
+                     {459, 199, 0x000000},
+                     {100, 199, 0x000000},
+                     {100, 1, 0x92999B},
+                     {100, 10, 0x778082},
+                     {100, 20, 0x000000},
+                     {100, 21, 0xDDE8EA},
+                     {100, 22, 0xD4E2E5},
+                     {2, 100, 0x000000},
+                     {457, 100, 0x000000},
+                     {100, 197, 0x000000},
+                     {100, 198, 0x778082},
+                     {254, 169, 0x000000},
+                     {343, 181, 0x000000},
+                     {300, 175, 0xC4D4D6},
+                     {349, 169, 0x000000},
+                     {438, 181, 0x000000},
+                     {400, 175, 0xC4D4D6},
                  },
                  "subbase");
     const QRect boxes(QPoint(24, 48), QPoint(368, 136));
@@ -394,13 +412,22 @@ TEST(DialogArtwork, ButtonFaces)
         ASSERT_EQ(image.size(), QSize(94, 17)) << face.name;
         ExpectPixels(image,
                      {
-                         {0, 0, 0xFF00FF},  {93, 16, 0xFF00FF}, {91, 5, 0xFF00FF}, // margins
-                         {1, 1, 0xD4E2E5},  {90, 1, 0xD4E2E5},                     // corners
-                         {1, 13, 0xD4E2E5}, {90, 13, 0xD4E2E5},
-                         {2, 1, 0x000000},  {1, 7, 0x000000},                      // outline
-                         {90, 7, 0x000000}, {45, 13, 0x000000},
-                         {2, 2, 0xD0DDDE},  {45, 2, 0xD0DDDE}, {2, 7, 0xD0DDDE},   // bevel
-                         {10, 7, 0xC4D4D6}, {80, 10, 0xC4D4D6},                    // face
+                         {0, 0, 0xFF00FF},
+                         {93, 16, 0xFF00FF},
+                         {91, 5, 0xFF00FF}, // margins
+                         {1, 1, 0xD4E2E5},
+                         {90, 1, 0xD4E2E5}, // corners
+                         {1, 13, 0xD4E2E5},
+                         {90, 13, 0xD4E2E5},
+                         {2, 1, 0x000000},
+                         {1, 7, 0x000000}, // outline
+                         {90, 7, 0x000000},
+                         {45, 13, 0x000000},
+                         {2, 2, 0xD0DDDE},
+                         {45, 2, 0xD0DDDE},
+                         {2, 7, 0xD0DDDE}, // bevel
+                         {10, 7, 0xC4D4D6},
+                         {80, 10, 0xC4D4D6}, // face
                      },
                      face.name);
         // Inside the outline only the word has the ink's colour.

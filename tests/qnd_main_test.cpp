@@ -71,10 +71,7 @@ protected:
         return *window_;
     }
 
-    void Type(const char* utf8)
-    {
-        window_->Keyword()->setText(QString::fromUtf8(utf8));
-    }
+    void Type(const char* utf8) { window_->Keyword()->setText(QString::fromUtf8(utf8)); }
 
     void Press(int x, int y, Qt::MouseButton button = Qt::LeftButton)
     {
@@ -83,10 +80,7 @@ protected:
     }
 
     // The first line of the card text view: the shown card's name.
-    QString ShownName() const
-    {
-        return window_->CardText()->document()->firstBlock().text();
-    }
+    QString ShownName() const { return window_->CardText()->document()->firstBlock().text(); }
 
     std::string StoredSettings() const { return ReadFileBytes(dir_.File(kSettingsFileName)); }
 
@@ -157,7 +151,8 @@ TEST_F(MainWindow, AKeywordThatFindsNothingKeepsThePreviousCard)
     Type("ランタン");
     const QString shown = ShownName();
     const QImage panel = window.BackBuffer().copy();
-    for (const char* keyword : {"", "zzzzqqq", "\xF0\x9F\x98\x80" /* an emoji: not in Shift-JIS */}) {
+    for (const char* keyword :
+         {"", "zzzzqqq", "\xF0\x9F\x98\x80" /* an emoji: not in Shift-JIS */}) {
         SCOPED_TRACE(keyword);
         Type(keyword);
         EXPECT_EQ(window.Grid()->RowCount(), 1);
@@ -211,8 +206,7 @@ TEST_P(OnlineLampPress, TogglesExactlyInsideItsHitArea)
     Tfrm_main& window = Open();
     Press(press.x, press.y, press.button);
     EXPECT_EQ(window.CurrentSettings().Online, press.toggles);
-    EXPECT_EQ(PixelAt(window.BackBuffer(), 15, 38),
-              press.toggles ? kLampOnline : kLampOff);
+    EXPECT_EQ(PixelAt(window.BackBuffer(), 15, 38), press.toggles ? kLampOnline : kLampOff);
     EXPECT_EQ(std::filesystem::exists(dir_.File(kSettingsFileName)), press.toggles);
 }
 

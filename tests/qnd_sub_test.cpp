@@ -238,11 +238,12 @@ TEST(SettingsDialog, OpensCentredOnTheScreenThenWhereItWasLeft)
     const ErrorReporter reporter([](const QString&) {});
     Tfrm_sub dialog([](const ConfigOptions&) {}, reporter, &mainWindow);
     const auto open = [&](const std::function<void(Tfrm_sub&)>& then) {
-        WithModalAnswer([&] { dialog.exec(); }, [&](QDialog&) {
-            places.push_back(dialog.pos());
-            then(dialog);
-            Click(dialog.CancelButton());
-        });
+        WithModalAnswer([&] { dialog.exec(); },
+                        [&](QDialog&) {
+                            places.push_back(dialog.pos());
+                            then(dialog);
+                            Click(dialog.CancelButton());
+                        });
     };
     open([](Tfrm_sub& d) {
         // As a drag does it: through the window system, not QWidget::move.
@@ -266,9 +267,9 @@ TEST(SettingsDialog, ShowsItsBackgroundAroundTheBoxes)
         int y;
         Color color;
     } pixels[] = {
-        {100, 10, 0x778082}, {100, 20, 0x000000}, {10, 100, 0xD4E2E5}, // strip, body
-        {400, 60, 0xD4E2E5}, {250, 150, 0xD4E2E5},                     // right of, under the boxes
-        {260, 175, 0xC4D4D6}, {360, 175, 0xC4D4D6},                    // OK and Cancel
+        {100, 10, 0x778082},  {100, 20, 0x000000},  {10, 100, 0xD4E2E5}, // strip, body
+        {400, 60, 0xD4E2E5},  {250, 150, 0xD4E2E5}, // right of, under the boxes
+        {260, 175, 0xC4D4D6}, {360, 175, 0xC4D4D6}, // OK and Cancel
     };
     for (const auto& p : pixels)
         EXPECT_EQ(PixelAt(shown, p.x, p.y), p.color) << p.x << ", " << p.y;

@@ -30,8 +30,7 @@ TEST(ChooseQtPlatform, AsksForXcbOnlyWhenTheUserChoseNothingAndXIsThere)
         {"xcb", ":0", nullptr, ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(qnd::ChooseQtPlatform({c.qtQpaPlatform, c.display, c.waylandDisplay}),
-                  c.expected)
+        EXPECT_EQ(qnd::ChooseQtPlatform({c.qtQpaPlatform, c.display, c.waylandDisplay}), c.expected)
             << "QT_QPA_PLATFORM=" << (c.qtQpaPlatform ? c.qtQpaPlatform : "(unset)")
             << " DISPLAY=" << (c.display ? c.display : "(unset)")
             << " WAYLAND_DISPLAY=" << (c.waylandDisplay ? c.waylandDisplay : "(unset)");

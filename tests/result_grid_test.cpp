@@ -155,8 +155,8 @@ protected:
     void Wheel(int delta)
     {
         const QPointF at(50, 50);
-        QWheelEvent wheel(at, grid_->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(at, grid_->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(grid_->viewport(), &wheel);
         EXPECT_TRUE(wheel.isAccepted()) << "the wheel reaches no other widget";
     }
@@ -174,7 +174,8 @@ TEST_F(ShownGrid, NoneRowIsPlainGridColour)
         const char* what;
         bool fromEmptyList;
     };
-    for (const NoneCase& c : {NoneCase{"ShowNoneRow", false}, NoneCase{"empty result list", true}}) {
+    for (const NoneCase& c :
+         {NoneCase{"ShowNoneRow", false}, NoneCase{"empty result list", true}}) {
         grid_->ShowNoneRow();
         if (c.fromEmptyList)
             grid_->ShowRows(empty);
@@ -303,7 +304,8 @@ TEST_F(ShownGrid, SetRowClampsAndSignalsChanges)
         EXPECT_EQ(Signalled(spy), SignalFor(c.from, c.expected)) << c.from << " -> " << c.to;
         const QRect cell = grid_->RowRect(c.expected);
         EXPECT_TRUE(grid_->viewport()->rect().contains(cell)) << "row " << c.expected << " in view";
-        EXPECT_EQ(PixelAt(Shot(), kMarginX, cell.top() + 1), kSelectedFill) << "row " << c.expected << " is there";
+        EXPECT_EQ(PixelAt(Shot(), kMarginX, cell.top() + 1), kSelectedFill)
+            << "row " << c.expected << " is there";
     }
 
     // A refill with fewer rows than the current row moves it to the last.
@@ -345,7 +347,8 @@ TEST_F(ShownGrid, KeysMoveTheCurrentRow)
         QTest::keyClick(grid_, c.key, c.modifiers);
         EXPECT_EQ(grid_->Row(), c.expected) << c.what;
         EXPECT_EQ(Signalled(spy), SignalFor(c.from, c.expected)) << c.what;
-        EXPECT_TRUE(grid_->viewport()->rect().contains(grid_->RowRect(c.expected))) << c.what << ": new row in view";
+        EXPECT_TRUE(grid_->viewport()->rect().contains(grid_->RowRect(c.expected)))
+            << c.what << ": new row in view";
     }
 }
 
@@ -369,7 +372,8 @@ TEST_F(ShownGrid, ClickSelectsTheRowAndTakesTheFocus)
 {
     FocusGrid(false);
     QSignalSpy spy(grid_, &ResultGrid::SelectCell);
-    QTest::mouseClick(grid_->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 2 * kRowHeight + 18));
+    QTest::mouseClick(grid_->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(100, 2 * kRowHeight + 18));
     EXPECT_EQ(grid_->Row(), 2);
     EXPECT_EQ(Signalled(spy), std::vector<int>{2});
     EXPECT_TRUE(grid_->hasFocus());
@@ -378,7 +382,8 @@ TEST_F(ShownGrid, ClickSelectsTheRowAndTakesTheFocus)
     const LineList two = CardLines(2);
     grid_->ShowRows(two);
     spy.clear();
-    QTest::mouseClick(grid_->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 5 * kRowHeight));
+    QTest::mouseClick(grid_->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(100, 5 * kRowHeight));
     EXPECT_EQ(grid_->Row(), 1);
     EXPECT_TRUE(spy.isEmpty());
 }
@@ -393,14 +398,10 @@ TEST_F(ShownGrid, WheelWithFocusMovesOneRowPerNotch)
         int expected;
     };
     const std::vector<WheelCase> cases{
-        {"one notch down", 5, {-120}, 6},
-        {"one notch up", 5, {120}, 4},
-        {"two notches down", 5, {-240}, 7},
-        {"two half notches", 5, {-60, -60}, 6},
-        {"one half notch", 5, {-60}, 5},
-        {"halves that cancel", 5, {-60, 60, -60}, 5},
-        {"up at the top", 0, {120}, 0},
-        {"down at the end", last, {-120}, last},
+        {"one notch down", 5, {-120}, 6},         {"one notch up", 5, {120}, 4},
+        {"two notches down", 5, {-240}, 7},       {"two half notches", 5, {-60, -60}, 6},
+        {"one half notch", 5, {-60}, 5},          {"halves that cancel", 5, {-60, 60, -60}, 5},
+        {"up at the top", 0, {120}, 0},           {"down at the end", last, {-120}, last},
         {"past the end", last - 1, {-360}, last},
     };
     for (const WheelCase& c : cases) {
@@ -447,7 +448,8 @@ TEST_F(ShownGrid, ScrollBarsComeAndGoWithRowsKept)
         QApplication::processEvents();
         EXPECT_EQ(grid_->verticalScrollBar()->isVisible(), c.shown);
         EXPECT_EQ(grid_->viewport()->width(), c.viewportWidth) << c.shown;
-        EXPECT_EQ(grid_->RowRect(20).width(), grid_->viewport()->width()) << "the column fills the grid";
+        EXPECT_EQ(grid_->RowRect(20).width(), grid_->viewport()->width())
+            << "the column fills the grid";
         EXPECT_EQ(grid_->RowCount(), kLineCount);
         EXPECT_EQ(grid_->Row(), 20);
         EXPECT_EQ(grid_->verticalScrollBar()->value(), scrolled);
@@ -483,7 +485,8 @@ TEST_F(ShownGrid, FocusRectangleOnlyWithFocus)
             const Color got = PixelAt(shot, p.x(), p.y());
             if (got != kSelectedFill) {
                 ++changed;
-                EXPECT_EQ(got, kSelectedFill ^ 0xFFFFFF) << "dots invert the fill at " << p.x() << ", " << p.y();
+                EXPECT_EQ(got, kSelectedFill ^ 0xFFFFFF)
+                    << "dots invert the fill at " << p.x() << ", " << p.y();
             }
         }
         if (focused) {

@@ -31,8 +31,8 @@ constexpr int kLastPaintedRow = 35;
 
 using test::PixelAt;
 
-std::string Line(std::string_view no, std::string_view rarity, std::string_view grade, std::string_view name,
-                 std::string_view category)
+std::string Line(std::string_view no, std::string_view rarity, std::string_view grade,
+                 std::string_view name, std::string_view category)
 {
     Fields fields(17);
     fields[kFieldNo] = no;
@@ -144,8 +144,8 @@ TEST(ResultRow, FirstLineTextsInTheirPlaces)
         std::string shown;
     };
     const std::vector<FirstLineCase> cases{
-        {"0", "No.---"},   // ends well before 46: the label keeps its place
-        {"5", "No.005"},   // would lose its last column under the label
+        {"0", "No.---"}, // ends well before 46: the label keeps its place
+        {"5", "No.005"}, // would lose its last column under the label
         {"1234", "No.1234"},
     };
     std::string rarity = Sjis("Ｒ３");
@@ -174,11 +174,14 @@ TEST(ResultRow, FirstLineTextsInTheirPlaces)
             }
             EXPECT_TRUE(AnyIn(black.ofColor, 8, numberEnd)) << c.no;
             EXPECT_TRUE(AnyIn(black.ofColor, categoryLeft, categoryEnd)) << c.no;
-            EXPECT_FALSE(AnyIn(black.ofColor, rarityLeft, rarityEnd)) << "the label is drawn in its rarity colour";
+            EXPECT_FALSE(AnyIn(black.ofColor, rarityLeft, rarityEnd))
+                << "the label is drawn in its rarity colour";
             EXPECT_TRUE(AnyIn(rarityInk.ofColor, rarityLeft, rarityEnd)) << c.no;
-            EXPECT_EQ(rarityInk.ofColor.size(), static_cast<std::size_t>(std::count_if(
-                rarityInk.ofColor.begin(), rarityInk.ofColor.end(),
-                [&](int x) { return x >= rarityLeft && x < rarityEnd; }))) << c.no;
+            EXPECT_EQ(rarityInk.ofColor.size(),
+                      static_cast<std::size_t>(
+                          std::count_if(rarityInk.ofColor.begin(), rarityInk.ofColor.end(),
+                                        [&](int x) { return x >= rarityLeft && x < rarityEnd; })))
+                << c.no;
         }
     }
     // In the program's face a four-digit number is 46 pixels wide.
@@ -203,7 +206,8 @@ TEST(ResultRow, NumberNeverCoveredByTheLabel)
         const int end = 8 + TextWidth(shown, 8, false);
         for (int y = kFirstLineTop; y < 15; ++y)
             for (int x = 8; x < end + 2; ++x)
-                ASSERT_EQ(PixelAt(row, x, y), PixelAt(alone, x, y)) << no << " at (" << x << ", " << y << ")";
+                ASSERT_EQ(PixelAt(row, x, y), PixelAt(alone, x, y))
+                    << no << " at (" << x << ", " << y << ")";
     }
 }
 
@@ -230,7 +234,8 @@ TEST(ResultRow, NumberPaddedToThreeDigits)
         int glyphTo = 8 + TextWidth(c.upTo, 8, false);
         ASSERT_LT(glyphFrom, glyphTo) << c.no;
         EXPECT_TRUE(AnyIn(ink.any, glyphFrom, glyphTo)) << c.no << " shows no last glyph";
-        EXPECT_FALSE(AnyIn(ink.any, end, LabelLeft(c.shown))) << c.no << " shows more than " << c.shown;
+        EXPECT_FALSE(AnyIn(ink.any, end, LabelLeft(c.shown)))
+            << c.no << " shows more than " << c.shown;
         EXPECT_FALSE(AnyIn(ink.any, 0, 8)) << c.no;
     }
 }
@@ -252,7 +257,8 @@ TEST(ResultRow, NameInLargeBoldType)
     QImage work;
     DrawResultRow(work, kFamily, Line("5", "3", "", name, ""), true);
     int nameEnd = 10 + TextWidth(name, 12, true);
-    ASSERT_GT(nameEnd, 10 + TextWidth(name, 8, false)) << "12 points bold is wider than the small type";
+    ASSERT_GT(nameEnd, 10 + TextWidth(name, 8, false))
+        << "12 points bold is wider than the small type";
     // Below the first line's reach only the name has glyphs.
     Ink ink = InkIn(work, 18, kLastPaintedRow + 1, kSelectedFill, kBlack);
     ASSERT_FALSE(ink.ofColor.empty());
@@ -261,7 +267,6 @@ TEST(ResultRow, NameInLargeBoldType)
     // A name in the small type would end well before this.
     EXPECT_TRUE(AnyIn(ink.any, 10 + TextWidth(name, 8, false) + 4, nameEnd));
 }
-
 
 // At a device pixel ratio of 2 the row is 216 x 37 logical pixels: the fill
 // in whole 2 x 2 blocks, the texts rendered at the device's resolution, and
@@ -300,7 +305,8 @@ TEST(ResultRow, AtRatioTwoFillsWholeBlocksAndTextIsSharp)
     for (int y = 5; y < 15; ++y) {
         for (int x = 8; x < 8 + TextWidth(number, 8, false); ++x) {
             const Color first = PixelAt(work, 2 * x, 2 * y);
-            mixedBlocks += PixelAt(work, 2 * x + 1, 2 * y) != first || PixelAt(work, 2 * x, 2 * y + 1) != first;
+            mixedBlocks += PixelAt(work, 2 * x + 1, 2 * y) != first ||
+                           PixelAt(work, 2 * x, 2 * y + 1) != first;
         }
     }
     EXPECT_GT(labelPixels, 0);

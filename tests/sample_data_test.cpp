@@ -49,7 +49,10 @@ std::vector<std::string> RawLines(const std::string& bytes)
     return lines;
 }
 
-bool IsCommentOrBlank(const std::string& line) { return line.empty() || line[0] == '#'; }
+bool IsCommentOrBlank(const std::string& line)
+{
+    return line.empty() || line[0] == '#';
+}
 
 CardData LoadCards(bool online)
 {
@@ -71,8 +74,9 @@ TEST(SampleData, FilesAreShiftJisWithCrLfAfterEveryLine)
 {
     // Text each file must hold: proves it is Shift-JIS, not UTF-8 bytes that
     // happen to decode.
-    const std::map<std::string, std::string> marker = {
-        {kCardFileName, "剣系アイテム"}, {kExplanationFileName, "＋灯火"}, {kRevisionFileName, "霧鯨"}};
+    const std::map<std::string, std::string> marker = {{kCardFileName, "剣系アイテム"},
+                                                       {kExplanationFileName, "＋灯火"},
+                                                       {kRevisionFileName, "霧鯨"}};
     for (const char* name : kSampleFiles) {
         SCOPED_TRACE(name);
         const std::string bytes = ReadSample(name);
@@ -106,7 +110,8 @@ TEST(SampleData, LoadingStripsExactlyTheCommentAndBlankLines)
         ASSERT_FALSE(raw.empty());
         // A header, a comment further down and a blank line in every file.
         EXPECT_EQ(raw.front()[0], '#');
-        EXPECT_TRUE(std::any_of(raw.begin() + 1, raw.end(), [](const auto& l) { return !l.empty() && l[0] == '#'; }));
+        EXPECT_TRUE(std::any_of(raw.begin() + 1, raw.end(),
+                                [](const auto& l) { return !l.empty() && l[0] == '#'; }));
         EXPECT_TRUE(std::any_of(raw.begin(), raw.end(), [](const auto& l) { return l.empty(); }));
 
         if (auto it = loaded.find(name); it != loaded.end()) {
@@ -130,7 +135,8 @@ TEST(SampleData, CardLinesHoldAllDisplayedFieldsAndEveryCode)
 
     std::set<std::string> rarities;
     for (const auto& card : records) {
-        EXPECT_GE(card.fields.size(), static_cast<std::size_t>(kFirstAbilityField)) << ToUtf8(JoinFields(card.fields));
+        EXPECT_GE(card.fields.size(), static_cast<std::size_t>(kFirstAbilityField))
+            << ToUtf8(JoinFields(card.fields));
         rarities.insert(std::string(card.Rarity()));
     }
     for (const char* rarity : {"0", "1", "2", "3", "4", "5"}) {
@@ -140,18 +146,20 @@ TEST(SampleData, CardLinesHoldAllDisplayedFieldsAndEveryCode)
         return r.size() != 1 || r[0] < '0' || r[0] > '5';
     })) << "no rarity outside 0..5";
 
-    const char* const categoryTexts[] = {"剣系アイテム", "銃系アイテム", "杖系アイテム", "防具", "マグ", "原生",
-                                         "ＡＢ", "メカ", "ＤＦ", "アクション", "テクニック", "アシスト"};
+    const char* const categoryTexts[] = {
+        "剣系アイテム", "銃系アイテム", "杖系アイテム", "防具",       "マグ",       "原生",
+        "ＡＢ",         "メカ",         "ＤＦ",         "アクション", "テクニック", "アシスト"};
     auto hasCategoryText = [&](std::string_view category, const char* text) {
         return ContainsIgnoringCase(category, Sjis(text));
     };
     for (const char* text : categoryTexts) {
-        EXPECT_TRUE(std::any_of(records.begin(), records.end(),
-                                [&](const CardRecord& c) { return hasCategoryText(c.Category(), text); }))
-            << text;
+        EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const CardRecord& c) {
+            return hasCategoryText(c.Category(), text);
+        })) << text;
     }
-    EXPECT_TRUE(std::any_of(records.begin(), records.end(),
-                            [&](const CardRecord& c) { return hasCategoryText(c.Category(), "複"); }));
+    EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const CardRecord& c) {
+        return hasCategoryText(c.Category(), "複");
+    }));
     EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const CardRecord& c) {
         return std::none_of(std::begin(categoryTexts), std::end(categoryTexts),
                             [&](const char* text) { return hasCategoryText(c.Category(), text); });
@@ -180,16 +188,19 @@ TEST(SampleData, EveryRevisionNamesAnExistingCard)
         const auto [first, last] = fieldCountByName.equal_range(rev[1]);
         ASSERT_TRUE(first != last) << "no card of that name";
         ASSERT_FALSE(rev[2].empty());
-        ASSERT_TRUE(std::all_of(rev[2].begin(), rev[2].end(), [](char c) { return c >= '0' && c <= '9'; }));
+        ASSERT_TRUE(
+            std::all_of(rev[2].begin(), rev[2].end(), [](char c) { return c >= '0' && c <= '9'; }));
         const std::size_t index = std::stoul(rev[2]);
         for (auto it = first; it != last; ++it) {
             EXPECT_LT(index, it->second);
         }
         if (index == kFieldName) {
             std::vector<std::size_t> counts;
-            for (auto it = first; it != last; ++it) counts.push_back(it->second);
+            for (auto it = first; it != last; ++it)
+                counts.push_back(it->second);
             fieldCountByName.erase(rev[1]);
-            for (std::size_t count : counts) fieldCountByName.emplace(rev[3], count);
+            for (std::size_t count : counts)
+                fieldCountByName.emplace(rev[3], count);
         }
     }
 }

@@ -64,7 +64,8 @@ LineList MakeLines(const std::vector<std::string>& lines)
     return list;
 }
 
-std::vector<std::string> Search(SearchIndex& index, const LineList& lines, const std::string& keyword)
+std::vector<std::string> Search(SearchIndex& index, const LineList& lines,
+                                const std::string& keyword)
 {
     LineList results;
     index.Search(lines, keyword, results);
@@ -94,7 +95,8 @@ TEST(SearchIndex, KanaKeywordsAndOrder)
     // character; folding that character to katakana must not lose the match.
     const LineList kana = MakeLines({Sjis("かか"), Sjis("カカ")});
     SearchIndex kanaIndex;
-    EXPECT_EQ(Search(kanaIndex, kana, Sjis("か") + "\x82"), (std::vector<std::string>{Sjis("かか")}));
+    EXPECT_EQ(Search(kanaIndex, kana, Sjis("か") + "\x82"),
+              (std::vector<std::string>{Sjis("かか")}));
 }
 
 TEST(SearchIndex, RenewedWhenTheCardListChanges)
@@ -141,8 +143,8 @@ const std::vector<std::string>& Pieces()
 {
     static const std::vector<std::string> pieces = [] {
         std::vector<std::string> p;
-        for (const char* s : {"ア", "ソ", "ャ", "あ", "そ", "ゃ", "ゝ", "ヽ", "ａ", "Ａ", "α", "Α", "ё",
-                              "Ё", "剣", "表", "能", "　", "ー"})
+        for (const char* s : {"ア", "ソ", "ャ", "あ", "そ", "ゃ", "ゝ", "ヽ", "ａ", "Ａ", "α", "Α",
+                              "ё", "Ё", "剣", "表", "能", "　", "ー"})
             p.push_back(Sjis(s));
         for (const char* s : {"a", "A", "\\", "@", "b", ",", "\"", " ", "1"})
             p.push_back(s);
@@ -165,7 +167,8 @@ std::string RandomText(std::mt19937& rng, std::size_t maxPieces)
     return text;
 }
 
-std::vector<std::string> ByTheRule(const std::vector<std::string>& lines, const std::string& keyword)
+std::vector<std::string> ByTheRule(const std::vector<std::string>& lines,
+                                   const std::string& keyword)
 {
     std::vector<std::string> expected;
     for (const auto& line : lines)
@@ -177,10 +180,14 @@ std::vector<std::string> ByTheRule(const std::vector<std::string>& lines, const 
 std::string ScannerName(Scanner scanner)
 {
     switch (scanner) {
-    case Scanner::Plain: return "plain";
-    case Scanner::Sse2: return "sse2";
-    case Scanner::Avx2: return "avx2";
-    case Scanner::Fastest: return "fastest";
+    case Scanner::Plain:
+        return "plain";
+    case Scanner::Sse2:
+        return "sse2";
+    case Scanner::Avx2:
+        return "avx2";
+    case Scanner::Fastest:
+        return "fastest";
     }
     return "?";
 }
@@ -266,12 +273,14 @@ TEST(SearchCopy, SameWhateverTheNumberOfThreads)
         std::size_t lines;
         std::size_t maxPieces; // 0: every line empty
     };
-    const ListCase cases[] = {{1, 5}, {2, 1}, {3, 0}, {9, 0}, {17, 2}, {40, 3}, {64, 1}, {300, 30}, {2000, 12}};
+    const ListCase cases[] = {{1, 5},  {2, 1},  {3, 0},    {9, 0},    {17, 2},
+                              {40, 3}, {64, 1}, {300, 30}, {2000, 12}};
     std::mt19937 rng(8);
     for (const ListCase& list : cases) {
         std::vector<std::string> raw;
         for (std::size_t i = 0; i < list.lines; ++i)
-            raw.push_back(list.maxPieces == 0 || rng() % 9 == 0 ? std::string() : RandomText(rng, list.maxPieces));
+            raw.push_back(list.maxPieces == 0 || rng() % 9 == 0 ? std::string()
+                                                                : RandomText(rng, list.maxPieces));
         const std::vector<std::string_view> views(raw.begin(), raw.end());
         const auto one = BuildSearchCopy(views, nullptr, 1);
         ASSERT_TRUE(one);
@@ -279,7 +288,8 @@ TEST(SearchCopy, SameWhateverTheNumberOfThreads)
         for (std::size_t workers : {2, 3, 5, 8, 100}) {
             const auto many = BuildSearchCopy(views, nullptr, workers);
             ASSERT_TRUE(many);
-            const std::string where = std::to_string(list.lines) + " lines, " + std::to_string(workers) + " threads";
+            const std::string where =
+                std::to_string(list.lines) + " lines, " + std::to_string(workers) + " threads";
             ASSERT_EQ(many->Size(), one->Size()) << where;
             EXPECT_EQ(std::string_view(many->Text(), many->Size() + SearchCopy::kTextPadding),
                       std::string_view(one->Text(), one->Size() + SearchCopy::kTextPadding))
@@ -291,7 +301,8 @@ TEST(SearchCopy, SameWhateverTheNumberOfThreads)
             EXPECT_EQ(many->counts, one->counts) << where;
         }
         std::atomic<bool> cancel{true};
-        EXPECT_FALSE(BuildSearchCopy(views, &cancel, 4)) << "a cancelled build gives nothing, whoever sees it";
+        EXPECT_FALSE(BuildSearchCopy(views, &cancel, 4))
+            << "a cancelled build gives nothing, whoever sees it";
     }
 }
 
@@ -304,7 +315,8 @@ TEST(SearchIndex, BuildOnTheWorkerThread)
     const std::string filler(48, 'm');
     std::vector<std::string> many;
     for (int i = 0; i < 20000; ++i)
-        many.push_back(std::to_string(i) + "," + Sjis("ドラゴン") + filler + (i % 1000 == 7 ? "quartz" : ""));
+        many.push_back(std::to_string(i) + "," + Sjis("ドラゴン") + filler +
+                       (i % 1000 == 7 ? "quartz" : ""));
     SearchIndex index;
     {
         const LineList first = MakeLines(many);

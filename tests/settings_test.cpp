@@ -91,13 +91,27 @@ TEST_F(SettingsTest, BooleanValuesFollowTheWholeNumberRule)
         std::optional<bool> value; // nothing: the key's default
     };
     const Case cases[] = {
-        {"1", true},          {"2", true},           {"-1", true},
-        {"0x10", true},       {"$ff", true},         {"0XFFFFFFFF", true},
-        {"-2147483648", true}, {"0", false},         {"$0", false},
-        {"0x0", false},       {"-0", false},         {"\"0\"", false},
-        {"yes", {}},          {"true", {}},          {"on", {}},
-        {"", {}},             {"1a", {}},            {"99999999999", {}},
-        {"0x100000000", {}},  {"2147483648", {}},    {"0x", {}},
+        {"1", true},
+        {"2", true},
+        {"-1", true},
+        {"0x10", true},
+        {"$ff", true},
+        {"0XFFFFFFFF", true},
+        {"-2147483648", true},
+        {"0", false},
+        {"$0", false},
+        {"0x0", false},
+        {"-0", false},
+        {"\"0\"", false},
+        {"yes", {}},
+        {"true", {}},
+        {"on", {}},
+        {"", {}},
+        {"1a", {}},
+        {"99999999999", {}},
+        {"0x100000000", {}},
+        {"2147483648", {}},
+        {"0x", {}},
     };
     for (const Case& c : cases) {
         // Online defaults to false and OnlineUpdate to true, so a default

@@ -17,10 +17,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
-#include <platform/speed_button.h>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
+#include <platform/speed_button.h>
 
 #include <gtest/gtest.h>
 
@@ -132,7 +132,10 @@ private:
     QTimer timer_;
 };
 
-QString Utf8(const char* text) { return QString::fromUtf8(text); }
+QString Utf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 const QString kQuestion = Utf8("最新のカードデータが存在します。\nアップデートを行いますか？");
 const QString kDone = Utf8("オンラインアップデートが完了しました。");
 const QString kNoAnswer = Utf8("サーバーからの応答がありません。");
@@ -461,8 +464,8 @@ TEST_F(UpdateFlow, ADataFileThatCannotBeStoredIsReportedAndTheOldFilesStay)
     for (const auto& entry : std::filesystem::directory_iterator(app_.Path()))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{kCardFileName, kExplanationFileName,
-                                               kRevisionFileName}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{kCardFileName, kExplanationFileName, kRevisionFileName}));
 }
 
 } // namespace

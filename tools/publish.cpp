@@ -183,7 +183,8 @@ std::string VersionFile(const std::string& version,
 
 void WriteFile(const fs::path& path, std::string_view bytes)
 {
-    ReplaceFileAtomically(path.string(), bytes, FormatFileMessage("cannot write %s", path.string()));
+    ReplaceFileAtomically(path.string(), bytes,
+                          FormatFileMessage("cannot write %s", path.string()));
 }
 
 int Publish(const Options& options)

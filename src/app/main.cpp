@@ -12,7 +12,8 @@ int main(int argc, char** argv)
 {
     qnd::RequestQtPlatform();
     // Whole scale factors only (1.5 becomes 2), so outlines and corners stay even.
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::Round);
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral(QUENDLE_DESKTOP_ID));
     const qnd::AppDirSetup appDir = qnd::SetUpAppDir();

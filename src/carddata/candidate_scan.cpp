@@ -13,8 +13,8 @@
 namespace qnd {
 namespace {
 
-std::size_t FindPlain(const SearchCopy& copy, const Needle& needle, std::size_t from, std::size_t to,
-                      std::size_t* out, std::size_t& resume)
+std::size_t FindPlain(const SearchCopy& copy, const Needle& needle, std::size_t from,
+                      std::size_t to, std::size_t* out, std::size_t& resume)
 {
     const char* text = copy.Text();
     const char firstByte = needle.bytes[needle.first];
@@ -67,13 +67,13 @@ inline std::size_t WriteGo(std::uint64_t mask, std::size_t p, std::size_t to, st
 // copy's padding allows.
 static_assert(SearchCopy::kTextPadding >= kGo);
 
-inline std::uint32_t Sse2Step(const SearchCopy& copy, const char* first, const char* second, __m128i firstByte,
-                              __m128i secondByte, std::size_t p)
+inline std::uint32_t Sse2Step(const SearchCopy& copy, const char* first, const char* second,
+                              __m128i firstByte, __m128i secondByte, std::size_t p)
 {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + p));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second + p));
-    return static_cast<std::uint32_t>(
-               _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, firstByte), _mm_cmpeq_epi8(b, secondByte)))) &
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(
+               _mm_and_si128(_mm_cmpeq_epi8(a, firstByte), _mm_cmpeq_epi8(b, secondByte)))) &
            BoundaryBits(copy.Boundaries(), p);
 }
 
@@ -102,21 +102,25 @@ std::size_t FindSse2(const SearchCopy& copy, const Needle& needle, std::size_t f
 // The candidates among the 32 positions from p, as mask bits. A one-byte
 // filter (both positions the same) loads and compares once.
 template <bool kTwoBytes>
-__attribute__((target("avx2"))) inline std::uint32_t Avx2Step(const SearchCopy& copy, const char* first,
-                                                              const char* second, __m256i firstByte,
-                                                              __m256i secondByte, std::size_t p)
+__attribute__((target("avx2"))) inline std::uint32_t
+Avx2Step(const SearchCopy& copy, const char* first, const char* second, __m256i firstByte,
+         __m256i secondByte, std::size_t p)
 {
-    __m256i equal = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + p)), firstByte);
+    __m256i equal = _mm256_cmpeq_epi8(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + p)), firstByte);
     if constexpr (kTwoBytes)
         equal = _mm256_and_si256(
-            equal, _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(second + p)), secondByte));
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(equal)) & BoundaryBits(copy.Boundaries(), p);
+            equal,
+            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(second + p)),
+                              secondByte));
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(equal)) &
+           BoundaryBits(copy.Boundaries(), p);
 }
 
 template <bool kTwoBytes>
 __attribute__((target("avx2"))) std::size_t FindAvx2(const SearchCopy& copy, const Needle& needle,
-                                                     std::size_t from, std::size_t to, std::size_t* out,
-                                                     std::size_t& resume)
+                                                     std::size_t from, std::size_t to,
+                                                     std::size_t* out, std::size_t& resume)
 {
     const char* first = copy.Text() + needle.first;
     const char* second = copy.Text() + needle.second;
@@ -127,7 +131,8 @@ __attribute__((target("avx2"))) std::size_t FindAvx2(const SearchCopy& copy, con
     for (; p < to && count == 0; p += kGo) {
         const std::uint64_t mask =
             std::uint64_t{Avx2Step<kTwoBytes>(copy, first, second, firstByte, secondByte, p)} |
-            std::uint64_t{Avx2Step<kTwoBytes>(copy, first, second, firstByte, secondByte, p + 32)} << 32;
+            std::uint64_t{Avx2Step<kTwoBytes>(copy, first, second, firstByte, secondByte, p + 32)}
+                << 32;
         if (mask != 0)
             count += WriteGo(mask, p, to, out + count);
     }
@@ -135,14 +140,17 @@ __attribute__((target("avx2"))) std::size_t FindAvx2(const SearchCopy& copy, con
     return count;
 }
 
-std::size_t FindAvx2Any(const SearchCopy& copy, const Needle& needle, std::size_t from, std::size_t to,
-                        std::size_t* out, std::size_t& resume)
+std::size_t FindAvx2Any(const SearchCopy& copy, const Needle& needle, std::size_t from,
+                        std::size_t to, std::size_t* out, std::size_t& resume)
 {
     return needle.first == needle.second ? FindAvx2<false>(copy, needle, from, to, out, resume)
                                          : FindAvx2<true>(copy, needle, from, to, out, resume);
 }
 
-bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
+bool HasAvx2()
+{
+    return __builtin_cpu_supports("avx2");
+}
 
 #endif
 
@@ -180,10 +188,14 @@ CandidateFinder FinderFor(Scanner scanner)
 {
 #ifdef QND_X86_SCANNERS
     switch (scanner) {
-    case Scanner::Plain: return FindPlain;
-    case Scanner::Sse2: return FindSse2;
-    case Scanner::Avx2: return HasAvx2() ? FindAvx2Any : FindPlain;
-    case Scanner::Fastest: return HasAvx2() ? FindAvx2Any : FindSse2;
+    case Scanner::Plain:
+        return FindPlain;
+    case Scanner::Sse2:
+        return FindSse2;
+    case Scanner::Avx2:
+        return HasAvx2() ? FindAvx2Any : FindPlain;
+    case Scanner::Fastest:
+        return HasAvx2() ? FindAvx2Any : FindSse2;
     }
 #endif
     (void)scanner;

@@ -43,8 +43,9 @@ std::vector<Scanner> AvailableScanners();
 // positions that holds any: a caller that then skips to the next line reads
 // none of the bytes it skips, and a common byte costs no call per occurrence.
 inline constexpr std::size_t kCandidateRoom = 128;
-using CandidateFinder = std::size_t (*)(const SearchCopy& copy, const Needle& needle, std::size_t from,
-                                        std::size_t to, std::size_t* out, std::size_t& resume);
+using CandidateFinder = std::size_t (*)(const SearchCopy& copy, const Needle& needle,
+                                        std::size_t from, std::size_t to, std::size_t* out,
+                                        std::size_t& resume);
 
 // The finder of scanner, or of the plain scanner where this build or this
 // processor lacks it.

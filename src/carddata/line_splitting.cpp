@@ -43,7 +43,9 @@ std::size_t EstimatedLineCount(std::string_view text)
 class LineEndFinder {
 public:
     explicit LineEndFinder(std::string_view text)
-        : text_(text), nextCR_(Find(kCR, 0)), nextLF_(Find(kLF, 0))
+        : text_(text)
+        , nextCR_(Find(kCR, 0))
+        , nextLF_(Find(kLF, 0))
     {
     }
 
@@ -63,7 +65,9 @@ private:
         if (from >= text_.size())
             return text_.size();
         const void* hit = std::memchr(text_.data() + from, c, text_.size() - from);
-        return hit == nullptr ? text_.size() : static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data());
+        return hit == nullptr
+                   ? text_.size()
+                   : static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data());
     }
 
     std::string_view text_;

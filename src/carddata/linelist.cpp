@@ -94,7 +94,8 @@ void LineList::Delete(std::size_t index)
 
 void LineList::RemoveCommentAndBlankLines()
 {
-    std::erase_if(lines_, [](std::string_view line) { return line.empty() || line.front() == '#'; });
+    std::erase_if(lines_,
+                  [](std::string_view line) { return line.empty() || line.front() == '#'; });
 }
 
 } // namespace qnd

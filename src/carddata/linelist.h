@@ -43,7 +43,10 @@ public:
     // copying their bytes.
     void StartSharing(const LineList& source);
     // Appends line index of the source given to StartSharing.
-    void AddLineOf(const LineList& source, std::size_t index) { lines_.push_back(source.lines_.at(index)); }
+    void AddLineOf(const LineList& source, std::size_t index)
+    {
+        lines_.push_back(source.lines_.at(index));
+    }
 
     // Drops the lines from count on.
     void Truncate(std::size_t count)

@@ -22,7 +22,8 @@ std::size_t FindOnBoundary(std::string_view text, std::string_view needle)
 {
     std::size_t from = 0;
     while (from + needle.size() <= text.size()) {
-        const void* hit = memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
+        const void* hit =
+            memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
         if (!hit)
             return kNotFound;
         auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
@@ -36,9 +37,9 @@ std::size_t FindOnBoundary(std::string_view text, std::string_view needle)
 bool HasKatakanaFoldTarget(std::string_view text)
 {
     for (std::size_t at = 0; at < text.size(); at += CharLength(text, at)) {
-        if (CharLength(text, at) == 2 &&
-            IsKatakanaFoldTarget(static_cast<std::uint16_t>(static_cast<unsigned char>(text[at]) << 8 |
-                                                            static_cast<unsigned char>(text[at + 1]))))
+        if (CharLength(text, at) == 2 && IsKatakanaFoldTarget(static_cast<std::uint16_t>(
+                                             static_cast<unsigned char>(text[at]) << 8 |
+                                             static_cast<unsigned char>(text[at + 1]))))
             return true;
     }
     return false;
@@ -62,9 +63,12 @@ std::size_t LineAt(const std::vector<std::size_t>& starts, std::size_t line, std
         line += step;
         step *= 2;
     }
-    const auto last = starts.begin() + static_cast<std::ptrdiff_t>(std::min(line + step, count) + 1);
+    const auto last =
+        starts.begin() + static_cast<std::ptrdiff_t>(std::min(line + step, count) + 1);
     return static_cast<std::size_t>(
-               std::upper_bound(starts.begin() + static_cast<std::ptrdiff_t>(line), last, pos) - starts.begin()) - 1;
+               std::upper_bound(starts.begin() + static_cast<std::ptrdiff_t>(line), last, pos) -
+               starts.begin()) -
+           1;
 }
 
 // Equal texts of the same length, compared without a call: the keywords
@@ -86,10 +90,10 @@ inline bool SameShortBytes(std::string_view a, std::string_view b)
 // the card bytes at the place decide.
 struct KeywordForms {
     explicit KeywordForms(std::string_view keyword)
-        : upper(UpperCase(keyword)),
-          folded(ToKatakana(upper)),
-          loneLead(EndsInLoneLeadByte(upper)),
-          needsCardBytes(loneLead || HasKatakanaFoldTarget(folded))
+        : upper(UpperCase(keyword))
+        , folded(ToKatakana(upper))
+        , loneLead(EndsInLoneLeadByte(upper))
+        , needsCardBytes(loneLead || HasKatakanaFoldTarget(folded))
     {
     }
 
@@ -97,7 +101,8 @@ struct KeywordForms {
     // out: the fold may have changed the lead byte it matches.
     std::string_view Needle() const
     {
-        return loneLead ? std::string_view(folded).substr(0, folded.size() - 1) : std::string_view(folded);
+        return loneLead ? std::string_view(folded).substr(0, folded.size() - 1)
+                        : std::string_view(folded);
     }
 
     // True when the card line, upper-cased, holds the keyword or its
@@ -154,9 +159,13 @@ bool AnyByteAbsent(std::string_view bytes, const ByteCounts& counts)
 // at a time.
 class CandidateStream {
 public:
-    CandidateStream(const SearchCopy& copy, CandidateFinder finder, const Needle& needle, std::size_t from,
-                    std::size_t to)
-        : copy_(copy), finder_(finder), needle_(needle), resume_(from), to_(to)
+    CandidateStream(const SearchCopy& copy, CandidateFinder finder, const Needle& needle,
+                    std::size_t from, std::size_t to)
+        : copy_(copy)
+        , finder_(finder)
+        , needle_(needle)
+        , resume_(from)
+        , to_(to)
     {
     }
 
@@ -191,14 +200,15 @@ private:
 // Places in the copy where the needle stands within one line, in [from, to).
 class PlaceFinder {
 public:
-    PlaceFinder(const SearchCopy& copy, CandidateFinder finder, const Needle& needle, std::size_t matchLength,
-                std::size_t from, std::size_t to)
-        : copy_(copy),
-          needle_(needle),
-          candidates_(copy, finder, needle, from, to),
-          restToCompare_(needle.bytes.size() > 2), // the filter compares two bytes
-          matchLength_(matchLength),
-          to_(to)
+    PlaceFinder(const SearchCopy& copy, CandidateFinder finder, const Needle& needle,
+                std::size_t matchLength, std::size_t from, std::size_t to)
+        : copy_(copy)
+        , needle_(needle)
+        , candidates_(copy, finder, needle, from, to)
+        , restToCompare_(needle.bytes.size() > 2)
+        , // the filter compares two bytes
+        matchLength_(matchLength)
+        , to_(to)
     {
     }
 
@@ -249,9 +259,14 @@ private:
 // to the results in the order their first places came.
 class CheckedPlaces {
 public:
-    CheckedPlaces(const SearchCopy& copy, const LineList& lines, CandidateFinder finder, const Needle& needle,
-                  const KeywordForms& forms, LineList& results)
-        : copy_(copy), lines_(lines), finder_(finder), needle_(needle), forms_(forms), results_(results)
+    CheckedPlaces(const SearchCopy& copy, const LineList& lines, CandidateFinder finder,
+                  const Needle& needle, const KeywordForms& forms, LineList& results)
+        : copy_(copy)
+        , lines_(lines)
+        , finder_(finder)
+        , needle_(needle)
+        , forms_(forms)
+        , results_(results)
     {
     }
 
@@ -327,12 +342,12 @@ class SearchIndex::Background {
 public:
     explicit Background(std::span<const std::string_view> lines)
         : thread_([this, lines] {
-              try {
-                  result_ = BuildSearchCopy(lines, &cancel_);
-              } catch (const std::bad_alloc&) {
-                  result_.reset();
-              }
-          })
+            try {
+                result_ = BuildSearchCopy(lines, &cancel_);
+            } catch (const std::bad_alloc&) {
+                result_.reset();
+            }
+        })
     {
     }
     Background(const Background&) = delete;
@@ -356,7 +371,9 @@ private:
     std::thread thread_; // last, so that it starts when the rest exists
 };
 
-SearchIndex::SearchIndex(Scanner scanner) : finder_(FinderFor(scanner)) {}
+SearchIndex::SearchIndex(Scanner scanner) : finder_(FinderFor(scanner))
+{
+}
 SearchIndex::~SearchIndex() = default;
 SearchIndex::SearchIndex(SearchIndex&&) noexcept = default;
 SearchIndex& SearchIndex::operator=(SearchIndex&&) noexcept = default;
@@ -397,7 +414,8 @@ void SearchIndex::Search(const LineList& lines, std::string_view keyword, LineLi
         // keyword typed in the box is one, so the rule runs line by line.
         const std::string katakana = ToKatakana(keyword);
         for (std::size_t i = 0; i < lines.Count(); ++i)
-            if (ContainsIgnoringCase(lines.Get(i), keyword) || ContainsIgnoringCase(lines.Get(i), katakana))
+            if (ContainsIgnoringCase(lines.Get(i), keyword) ||
+                ContainsIgnoringCase(lines.Get(i), katakana))
                 results.AddLineOf(lines, i);
         return;
     }
@@ -406,7 +424,8 @@ void SearchIndex::Search(const LineList& lines, std::string_view keyword, LineLi
     if (copy.Size() < needleBytes.size() || AnyByteAbsent(needleBytes, copy.counts))
         return;
     const Needle needle = MakeNeedle(needleBytes, copy.counts);
-    PlaceFinder places(copy, finder_, needle, forms.folded.size(), 0, copy.Size() - needleBytes.size() + 1);
+    PlaceFinder places(copy, finder_, needle, forms.folded.size(), 0,
+                       copy.Size() - needleBytes.size() + 1);
     std::size_t line = 0;
     if (!forms.needsCardBytes) {
         for (std::size_t at = places.Next(0, line); at < places.End(); at = places.NextLine(line))

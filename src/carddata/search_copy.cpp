@@ -33,7 +33,8 @@ struct FoldTables {
         }
         for (unsigned l = kFirstFoldedLead; l <= kLastFoldedLead; ++l)
             for (unsigned t = 0; t < 256; ++t)
-                pair[l - kFirstFoldedLead][t] = UpperKatakanaCode(static_cast<std::uint16_t>(l << 8 | t));
+                pair[l - kFirstFoldedLead][t] =
+                    UpperKatakanaCode(static_cast<std::uint16_t>(l << 8 | t));
     }
 
     std::array<bool, 256> lead{};
@@ -48,7 +49,11 @@ struct FoldTables {
 class CopyWriter {
 public:
     CopyWriter(char* text, std::size_t from, std::uint8_t* bits, ByteCounts& counts)
-        : text_(text), bits_(bits), counts_(counts), bitsFrom_(from & ~std::size_t{7}), pos_(from)
+        : text_(text)
+        , bits_(bits)
+        , counts_(counts)
+        , bitsFrom_(from & ~std::size_t{7})
+        , pos_(from)
     {
     }
 
@@ -122,8 +127,8 @@ struct Run {
     std::exception_ptr error;
 };
 
-void FoldRun(const FoldTables& tables, std::span<const std::string_view> lines, const std::atomic<bool>* cancel,
-             SearchCopy& copy, Run& run)
+void FoldRun(const FoldTables& tables, std::span<const std::string_view> lines,
+             const std::atomic<bool>* cancel, SearchCopy& copy, Run& run)
 {
     try {
         run.bits.assign((run.to - (run.from & ~std::size_t{7}) + 7) / 8, 0);
@@ -156,7 +161,8 @@ std::vector<Run> SplitIntoRuns(const std::vector<std::size_t>& starts, std::size
         std::size_t last = lineCount;
         if (k < workers) {
             const std::size_t target = total / workers * k;
-            last = static_cast<std::size_t>(std::lower_bound(starts.begin(), starts.end(), target) - starts.begin());
+            last = static_cast<std::size_t>(std::lower_bound(starts.begin(), starts.end(), target) -
+                                            starts.begin());
             last = std::clamp(last, first + 1, lineCount);
         }
         Run& run = runs.emplace_back();
@@ -179,7 +185,8 @@ void MergeBits(const std::vector<Run>& runs, std::uint8_t* bits)
         for (std::size_t i = 0; i < shared && i < run.bits.size(); ++i)
             bits[at + i] = static_cast<std::uint8_t>(bits[at + i] | run.bits[i]);
         if (run.bits.size() > shared)
-            std::copy(run.bits.begin() + static_cast<std::ptrdiff_t>(shared), run.bits.end(), bits + at + shared);
+            std::copy(run.bits.begin() + static_cast<std::ptrdiff_t>(shared), run.bits.end(),
+                      bits + at + shared);
     }
 }
 
@@ -220,7 +227,8 @@ std::unique_ptr<SearchCopy> BuildSearchCopy(std::span<const std::string_view> li
     copy->boundaries = std::make_unique<std::uint8_t[]>(total / 8 + SearchCopy::kBoundaryPadding);
 
     const FoldTables tables;
-    std::vector<Run> runs = SplitIntoRuns(copy->starts, workers == 0 ? CopyBuildWorkers(total) : workers);
+    std::vector<Run> runs =
+        SplitIntoRuns(copy->starts, workers == 0 ? CopyBuildWorkers(total) : workers);
     {
         // The calling thread folds the first run itself, and any run no
         // thread could be started for.
@@ -233,7 +241,9 @@ std::unique_ptr<SearchCopy> BuildSearchCopy(std::span<const std::string_view> li
                 continue;
             }
             try {
-                threads.emplace_back([&tables, lines, cancel, &copy, &run] { FoldRun(tables, lines, cancel, *copy, run); });
+                threads.emplace_back([&tables, lines, cancel, &copy, &run] {
+                    FoldRun(tables, lines, cancel, *copy, run);
+                });
             } catch (const std::system_error&) {
                 here.push_back(&run);
             }

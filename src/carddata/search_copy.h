@@ -32,10 +32,11 @@ struct SearchCopy {
     std::size_t LineCount() const { return starts.size() - 1; }
     bool BeginsCharacter(std::size_t pos) const { return (boundaries[pos >> 3] >> (pos & 7)) & 1; }
 
-    std::unique_ptr<char[]> text;               // folded lines, each followed by '\n', then padding
-    std::unique_ptr<std::uint8_t[]> boundaries; // bit pos % 8 of byte pos / 8: a character begins at pos
+    std::unique_ptr<char[]> text; // folded lines, each followed by '\n', then padding
+    std::unique_ptr<std::uint8_t[]>
+        boundaries; // bit pos % 8 of byte pos / 8: a character begins at pos
     std::size_t size = 0;
-    std::vector<std::size_t> starts;            // offset of each line; one more at the end (size)
+    std::vector<std::size_t> starts; // offset of each line; one more at the end (size)
     ByteCounts counts{};
 };
 
@@ -48,6 +49,7 @@ std::size_t CopyBuildWorkers(std::size_t bytes);
 // into runs at line starts, one for each of workers threads (0: as many as
 // CopyBuildWorkers says); the copy is the same whatever their number.
 std::unique_ptr<SearchCopy> BuildSearchCopy(std::span<const std::string_view> lines,
-                                            const std::atomic<bool>* cancel = nullptr, std::size_t workers = 0);
+                                            const std::atomic<bool>* cancel = nullptr,
+                                            std::size_t workers = 0);
 
 } // namespace qnd

@@ -91,8 +91,7 @@ TempFile CreateTempFile(const std::string& path)
     std::string stem = FolderOf(path) + "/." + NameOf(path) + ".";
     for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
         std::string tempPath = stem + RandomSuffix(random);
-        int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                        kNewFileMode);
+        int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
         if (fd >= 0)
             return {fd, tempPath};
         if (errno != EEXIST && errno != EINTR)
@@ -247,9 +246,9 @@ std::optional<FileText> FileText::Read(const std::string& path)
 }
 
 FileText::FileText(FileText&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)),
-      capacity_(std::exchange(other.capacity_, 0)),
-      size_(std::exchange(other.size_, 0))
+    : data_(std::exchange(other.data_, nullptr))
+    , capacity_(std::exchange(other.capacity_, 0))
+    , size_(std::exchange(other.size_, 0))
 {
 }
 

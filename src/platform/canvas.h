@@ -13,7 +13,7 @@
 // and outlines cover whole blocks of them, and text is rendered at the
 // device's resolution.
 
-#include <carddata/fieldcodes.h> // Color
+#include <carddata/fieldcodes.h>    // Color
 #include <platform/layout_places.h> // Rect
 
 #include <QColor>

@@ -1,7 +1,7 @@
 #pragma once
 // A control's place on its window, in client pixels, as the layout tables
 // of the windows give it, and the colour it fills its background with.
-#include <platform/canvas.h> // Color, ToQColor
+#include <platform/canvas.h>        // Color, ToQColor
 #include <platform/layout_places.h> // ControlPlace
 
 #include <QPalette>

@@ -45,8 +45,8 @@ void InputMethodSwitch::Send()
     if (pending_ != nullptr || !Bus().isConnected())
         return;
     const InputMethodController& c = kFcitx5Controller;
-    QDBusMessage call = QDBusMessage::createMethodCall(c.service, c.path, c.interface,
-                                                       c.switchOnMethod);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(c.service, c.path, c.interface, c.switchOnMethod);
     // The bus could start fcitx5 for the call; the user who runs another
     // input method, or none, does not want it started.
     call.setAutoStartService(false);

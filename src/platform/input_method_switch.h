@@ -28,8 +28,8 @@ struct InputMethodController {
     const char* interface;
     const char* switchOnMethod;
 };
-inline constexpr InputMethodController kFcitx5Controller{
-    "org.fcitx.Fcitx5", "/controller", "org.fcitx.Fcitx.Controller1", "Activate"};
+inline constexpr InputMethodController kFcitx5Controller{"org.fcitx.Fcitx5", "/controller",
+                                                         "org.fcitx.Fcitx.Controller1", "Activate"};
 
 class InputMethodSwitch : public QObject {
     Q_OBJECT

@@ -27,9 +27,8 @@ std::string ChooseQtPlatform(const PlatformEnvironment& environment)
 
 void RequestQtPlatform()
 {
-    const std::string platform = ChooseQtPlatform({std::getenv(kQtPlatformVariable),
-                                                   std::getenv("DISPLAY"),
-                                                   std::getenv("WAYLAND_DISPLAY")});
+    const std::string platform = ChooseQtPlatform(
+        {std::getenv(kQtPlatformVariable), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")});
     if (!platform.empty())
         ::setenv(kQtPlatformVariable, platform.c_str(), 1);
 }

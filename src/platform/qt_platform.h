@@ -15,8 +15,8 @@ namespace qnd {
 
 // The environment the choice looks at; a null pointer is an unset variable.
 struct PlatformEnvironment {
-    const char* qtQpaPlatform = nullptr; // QT_QPA_PLATFORM
-    const char* display = nullptr;       // DISPLAY
+    const char* qtQpaPlatform = nullptr;  // QT_QPA_PLATFORM
+    const char* display = nullptr;        // DISPLAY
     const char* waylandDisplay = nullptr; // WAYLAND_DISPLAY
 };
 

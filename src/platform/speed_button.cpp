@@ -62,7 +62,8 @@ QSize SpeedButton::sizeHint() const
 {
     if (face_.isNull())
         return {};
-    return {face_.width() - kMarginLeft - kMarginRight, face_.height() - kMarginTop - kMarginBottom};
+    return {face_.width() - kMarginLeft - kMarginRight,
+            face_.height() - kMarginTop - kMarginBottom};
 }
 
 void SpeedButton::paintEvent(QPaintEvent* /*event*/)

@@ -23,7 +23,8 @@ QRegion RoundedWindowRegion(int width, int height)
     QRegion region(0, 0, width, height);
     const int right = width - 1;
     const int bottom = height - 1;
-    for (const QPoint corner : {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom)})
+    for (const QPoint corner :
+         {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom)})
         region -= QRegion(corner.x(), corner.y(), 1, 1);
     return region;
 }

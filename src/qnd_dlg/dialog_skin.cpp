@@ -17,7 +17,6 @@ namespace qnd {
 
 namespace {
 
-
 // The screen the program's windows are on: the main window's, when the
 // dialog has one above it.
 QScreen* OpeningScreen(const QWidget* dialog)
@@ -59,7 +58,8 @@ QImage MakeDialogBuffer(const QString& resource, int width, int height, int rati
     if (!picture.isNull()) {
         QPainter painter(&buffer);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(0, 0, ScaledArtwork(picture.convertToFormat(QImage::Format_RGB32), ratio));
+        painter.drawImage(0, 0,
+                          ScaledArtwork(picture.convertToFormat(QImage::Format_RGB32), ratio));
     }
     return buffer;
 }
@@ -78,7 +78,9 @@ void OpeningPlace::BeforeShow(QWidget* dialog)
 }
 
 SkinnedDialog::SkinnedDialog(QWidget* parent, int width, int height, const QString& caption)
-    : QDialog(parent), width_(width), height_(height)
+    : QDialog(parent)
+    , width_(width)
+    , height_(height)
 {
     SetUpSkinnedDialog(this, width, height, caption);
 }
@@ -86,7 +88,8 @@ SkinnedDialog::SkinnedDialog(QWidget* parent, int width, int height, const QStri
 void SkinnedDialog::MakeSkin(const QString& background)
 {
     background_ = background;
-    dialogBuffer_ = MakeDialogBuffer(background, width_, height_, WholePixelRatio(devicePixelRatioF()));
+    dialogBuffer_ =
+        MakeDialogBuffer(background, width_, height_, WholePixelRatio(devicePixelRatioF()));
     ApplyWindowRegion(this, width_, height_);
 }
 

@@ -10,7 +10,6 @@ namespace qnd {
 
 namespace {
 
-
 constexpr const char* kCaption = "frm_dlg";
 constexpr const char* kInitialMessage = "lbl_msg";
 constexpr const char* kBackground = ":/artwork/dlgbase.png";
@@ -38,7 +37,8 @@ int CharacterOf(const QKeyEvent& event)
 } // namespace
 
 Tfrm_dlg::Tfrm_dlg(QWidget* parent)
-    : SkinnedDialog(parent, kMessageDialogLayout.width, kMessageDialogLayout.height, QLatin1String(kCaption))
+    : SkinnedDialog(parent, kMessageDialogLayout.width, kMessageDialogLayout.height,
+                    QLatin1String(kCaption))
 {
 
     lbl_msg_ = new QLabel(QLatin1String(kInitialMessage), this);

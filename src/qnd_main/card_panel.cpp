@@ -37,12 +37,23 @@ struct RangeKey {
 };
 
 constexpr std::array<RangeKey, 17> kRangeKeys{{
-    {'g', 0, 0}, {'h', 1, 0}, {'i', 2, 0},
-    {'d', 0, 1}, {'e', 1, 1}, {'f', 2, 1},
-    {'a', 0, 2}, {'b', 1, 2}, {'c', 2, 2},
-    {'7', 0, 3}, {'8', 1, 3}, {'9', 2, 3},
-    {'4', 0, 4},              {'6', 2, 4},
-    {'1', 0, 5}, {'2', 1, 5}, {'3', 2, 5},
+    {'g', 0, 0},
+    {'h', 1, 0},
+    {'i', 2, 0},
+    {'d', 0, 1},
+    {'e', 1, 1},
+    {'f', 2, 1},
+    {'a', 0, 2},
+    {'b', 1, 2},
+    {'c', 2, 2},
+    {'7', 0, 3},
+    {'8', 1, 3},
+    {'9', 2, 3},
+    {'4', 0, 4},
+    {'6', 2, 4},
+    {'1', 0, 5},
+    {'2', 1, 5},
+    {'3', 2, 5},
 }};
 constexpr std::string_view kRangeWholeLowerBlock = "a";
 constexpr std::string_view kRangeAroundCentre = "5";
@@ -118,7 +129,8 @@ void DrawLitBoxes(Canvas& canvas, std::string_view pips)
     canvas.SetBrush(kPanelColors.litBox);
     for (int i = PanelLayout::kPipBoxes - LitBoxCount(pips); i < PanelLayout::kPipBoxes; ++i) {
         int left = layout.pipFirstLeft + layout.pipPitch * i;
-        canvas.FillRect({left, layout.pipTop, left + layout.pipSize, layout.pipTop + layout.pipSize});
+        canvas.FillRect(
+            {left, layout.pipTop, left + layout.pipSize, layout.pipTop + layout.pipSize});
     }
 }
 
@@ -261,8 +273,8 @@ void DrawCardPanel(const PanelContext& context, const CardRecord& card)
     canvas.Draw(layout.rightBarAt.x, layout.rightBarAt.y, context.workBitmap);
 
     bool multiCategory = ContainsIgnoringCase(card.Category(), kMultiCategory);
-    DrawRangeGrid(context.workBitmap, card.Range(), multiCategory, context.rangeBase, context.rangeAll,
-                  ratio);
+    DrawRangeGrid(context.workBitmap, card.Range(), multiCategory, context.rangeBase,
+                  context.rangeAll, ratio);
     canvas.Draw(layout.rangeGridAt.x, layout.rangeGridAt.y, context.workBitmap);
 
     DrawLitBoxes(canvas, card.Pips());

@@ -22,8 +22,8 @@ namespace {
 
 // Keys the view lets pass without moving the focus: a modifier pressed on its
 // own must not take the user away from the text.
-constexpr std::array kModifierKeys = {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt,
-                                      Qt::Key_AltGr, Qt::Key_Meta};
+constexpr std::array kModifierKeys = {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_AltGr,
+                                      Qt::Key_Meta};
 
 bool IsModifierKey(int key)
 {
@@ -104,8 +104,8 @@ void CardTextView::AppendLine(std::string_view sjis)
 
 void CardTextView::ScrollLines(int delta)
 {
-    const auto action = delta < 0 ? QAbstractSlider::SliderSingleStepSub
-                                  : QAbstractSlider::SliderSingleStepAdd;
+    const auto action =
+        delta < 0 ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd;
     for (int i = delta < 0 ? -delta : delta; i > 0; --i)
         verticalScrollBar()->triggerAction(action);
 }

@@ -81,7 +81,7 @@ private:
 
     QTextCharFormat insertionFormat_;
     Color defaultColor_ = kCardTextFontColor;
-    bool hasLines_ = false;  // the first line goes into the empty first block
+    bool hasLines_ = false; // the first line goes into the empty first block
     bool wheelLineScroll_ = false;
     WheelNotches wheel_;
     QPointer<QWidget> keywordBox_;

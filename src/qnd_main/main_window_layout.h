@@ -3,7 +3,7 @@
 // values without Qt, so that the artwork generator draws the window's
 // picture and the buttons' faces to the same places.
 
-#include <carddata/fieldcodes.h> // Color
+#include <carddata/fieldcodes.h>    // Color
 #include <platform/layout_places.h> // ControlPlace
 #include <platform/palette.h>
 

@@ -48,8 +48,10 @@ struct PanelLayout {
     int sideBarWidth = 8;
     int sideBarLength = 154;
     static constexpr int kMaxBarLetters = 5;
-    std::array<BarSegment, kMaxBarLetters> topBarSegments{{{200, 0}, {95, 10}, {60, 10}, {41, 12}, {32, 10}}};
-    std::array<BarSegment, kMaxBarLetters> sideBarSegments{{{154, 0}, {75, 4}, {50, 2}, {37, 2}, {30, 1}}};
+    std::array<BarSegment, kMaxBarLetters> topBarSegments{
+        {{200, 0}, {95, 10}, {60, 10}, {41, 12}, {32, 10}}};
+    std::array<BarSegment, kMaxBarLetters> sideBarSegments{
+        {{154, 0}, {75, 4}, {50, 2}, {37, 2}, {30, 1}}};
     PixelPos topBarAt{258, 36};
     PixelPos leftBarAt{242, 55};
     PixelPos rightBarAt{466, 55};

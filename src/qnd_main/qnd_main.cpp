@@ -33,7 +33,6 @@
 namespace qnd {
 namespace {
 
-
 constexpr const char* kTitle = "Quendle";
 
 QImage Artwork(const char* name)
@@ -55,13 +54,13 @@ std::string ExecutableDir()
 }
 
 Tfrm_main::Tfrm_main(std::string appDir, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      appDir_(std::move(appDir)),
-      reporter_(this),
-      data_(appDir_),
-      client_(std::make_unique<DownloadClient>()),
-      updateBaseUrl_(kUpdateBaseUrl),
-      transfers_(std::make_unique<WindowTransferRunner>(this))
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    , appDir_(std::move(appDir))
+    , reporter_(this)
+    , data_(appDir_)
+    , client_(std::make_unique<DownloadClient>())
+    , updateBaseUrl_(kUpdateBaseUrl)
+    , transfers_(std::make_unique<WindowTransferRunner>(this))
 {
     FormCreate();
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
@@ -160,9 +159,12 @@ void Tfrm_main::CreateControls()
     connect(btn_Search_, &QPushButton::clicked, this,
             [this] { reporter_.Run([this] { btn_SearchClick(); }); });
 
-    spb_config_ = MakeSpeedButton(this, kMainWindowLayout.config, QStringLiteral(":/artwork/btn_config.png"));
-    spb_minimize_ = MakeSpeedButton(this, kMainWindowLayout.minimize, QStringLiteral(":/artwork/btn_minimize.png"));
-    spb_quit_ = MakeSpeedButton(this, kMainWindowLayout.quit, QStringLiteral(":/artwork/btn_quit.png"));
+    spb_config_ =
+        MakeSpeedButton(this, kMainWindowLayout.config, QStringLiteral(":/artwork/btn_config.png"));
+    spb_minimize_ = MakeSpeedButton(this, kMainWindowLayout.minimize,
+                                    QStringLiteral(":/artwork/btn_minimize.png"));
+    spb_quit_ =
+        MakeSpeedButton(this, kMainWindowLayout.quit, QStringLiteral(":/artwork/btn_quit.png"));
     connect(spb_config_, &QAbstractButton::clicked, this, &Tfrm_main::spb_configClick);
     connect(spb_minimize_, &QAbstractButton::clicked, this, &Tfrm_main::spb_minimizeClick);
     connect(spb_quit_, &QAbstractButton::clicked, this, &Tfrm_main::spb_quitClick);
@@ -290,8 +292,8 @@ void Tfrm_main::ShowCard(int row)
 
 void Tfrm_main::DrawShownCard()
 {
-    const PanelContext context{backBuffer_, workBitmap_, frmbase_, rangebase_, rangeall_,
-                               family_,     settings_.Online,      settings_.StayOnTop};
+    const PanelContext context{backBuffer_, workBitmap_, frmbase_,         rangebase_,
+                               rangeall_,   family_,     settings_.Online, settings_.StayOnTop};
     DrawCardPanel(context, *shownCard_);
 }
 

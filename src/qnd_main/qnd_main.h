@@ -11,10 +11,10 @@
 // with one message box and the program runs on.
 #include <carddata/carddata.h>
 #include <carddata/cardrecord.h>
+#include <platform/error_report.h>
 #include <settings/settings.h>
 #include <update/download_client.h>
 #include <update/update_codes.h>
-#include <platform/error_report.h>
 
 #include <QImage>
 #include <QString>
@@ -119,9 +119,9 @@ private:
     QString family_;
     QImage backBuffer_;
     QImage workBitmap_;
-    QImage frmbase_;   // img_frmbase
-    QImage rangebase_; // img_rangebase
-    QImage rangeall_;  // img_rangeall
+    QImage frmbase_;                      // img_frmbase
+    QImage rangebase_;                    // img_rangebase
+    QImage rangeall_;                     // img_rangeall
     std::optional<CardRecord> shownCard_; // the card on the panel, if any
 
     bool firstActivation_ = true;

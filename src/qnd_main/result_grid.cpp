@@ -62,8 +62,9 @@ void InvertFocusDots(QImage& image, int width, int height)
 } // namespace
 
 ResultGrid::ResultGrid(const QString& family, QWidget* parent)
-    : QAbstractScrollArea(parent), family_(family),
-      work_(MakeBitmap(kResultRowLayout.defaultWidth, kResultRowLayout.height))
+    : QAbstractScrollArea(parent)
+    , family_(family)
+    , work_(MakeBitmap(kResultRowLayout.defaultWidth, kResultRowLayout.height))
 {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
@@ -131,7 +132,8 @@ QRect ResultGrid::RowRect(int row) const
 {
     if (row < 0 || row >= rows_)
         return {};
-    const QRect cell(0, (row - FirstRowInView()) * kLook.rowHeight, viewport()->width(), kLook.rowHeight);
+    const QRect cell(0, (row - FirstRowInView()) * kLook.rowHeight, viewport()->width(),
+                     kLook.rowHeight);
     return cell.intersects(viewport()->rect()) ? cell : QRect();
 }
 
@@ -236,17 +238,30 @@ void ResultGrid::keyPressEvent(QKeyEvent* event)
     // Home and End go to the first and the last row, with or without Ctrl:
     // in a one-column grid there is nothing within the row to go to.
     switch (event->key()) {
-    case Qt::Key_Up: SetRow(row_ - 1); break;
-    case Qt::Key_Down: SetRow(row_ + 1); break;
-    case Qt::Key_PageUp: SetRow(row_ - WholeRowsInView()); break;
-    case Qt::Key_PageDown: SetRow(row_ + WholeRowsInView()); break;
-    case Qt::Key_Home: SetRow(0); break;
-    case Qt::Key_End: SetRow(last); break;
+    case Qt::Key_Up:
+        SetRow(row_ - 1);
+        break;
+    case Qt::Key_Down:
+        SetRow(row_ + 1);
+        break;
+    case Qt::Key_PageUp:
+        SetRow(row_ - WholeRowsInView());
+        break;
+    case Qt::Key_PageDown:
+        SetRow(row_ + WholeRowsInView());
+        break;
+    case Qt::Key_Home:
+        SetRow(0);
+        break;
+    case Qt::Key_End:
+        SetRow(last);
+        break;
     default: {
         // Typed letters do not jump to a row, the rows are not sorted by any
         // text the user could type; nor do they reach the window.
-        const bool typed = !event->text().isEmpty() &&
-                           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        const bool typed =
+            !event->text().isEmpty() &&
+            !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
         if (typed)
             event->accept();
         else

@@ -8,12 +8,12 @@
 // The grid reads its cells from the result list it is given instead of
 // holding copies: the list changes only in the search, which refills the
 // grid at once, so the two always agree.
-#include <carddata/linelist.h>
-#include <platform/wheel_notches.h>
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <carddata/linelist.h>
+#include <platform/wheel_notches.h>
 #include <string_view>
 
 class QFocusEvent;
@@ -90,10 +90,10 @@ private:
     void MoveTo(int row);
 
     QString family_;
-    QImage work_;                      // every row picture is drawn here, then copied
+    QImage work_;                     // every row picture is drawn here, then copied
     const LineList* lines_ = nullptr; // the rows' text; none for the "none" row
-    int rows_ = 1;                     // taken at the refill, whatever the list does after
-    int row_ = -1;                     // the current row as last signalled
+    int rows_ = 1;                    // taken at the refill, whatever the list does after
+    int row_ = -1;                    // the current row as last signalled
     WheelNotches wheel_;
 };
 

@@ -22,7 +22,9 @@ constexpr int kProgressRefreshMs = 100;
 
 } // namespace
 
-WindowTransferRunner::WindowTransferRunner(QWidget* window) : window_(window) {}
+WindowTransferRunner::WindowTransferRunner(QWidget* window) : window_(window)
+{
+}
 
 WindowTransferRunner::~WindowTransferRunner() = default;
 
@@ -58,7 +60,8 @@ void WindowTransferRunner::Run(const std::function<void(TransferProgress&)>& wor
             failure = std::current_exception();
         }
         finished = true;
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
 
     QElapsedTimer elapsed;

@@ -12,15 +12,16 @@ namespace qnd {
 
 namespace {
 
-
 constexpr const char* kCaption = "config";
 constexpr const char* kBackground = ":/artwork/subbase.png";
 
 } // namespace
 
 Tfrm_sub::Tfrm_sub(ApplyConfig applyConfig, const ErrorReporter& reporter, QWidget* parent)
-    : SkinnedDialog(parent, kSettingsDialogLayout.width, kSettingsDialogLayout.height, QLatin1String(kCaption)),
-      applyConfig_(std::move(applyConfig)), reporter_(reporter)
+    : SkinnedDialog(parent, kSettingsDialogLayout.width, kSettingsDialogLayout.height,
+                    QLatin1String(kCaption))
+    , applyConfig_(std::move(applyConfig))
+    , reporter_(reporter)
 {
     CreateOptionBoxes();
     spb_OK_ = MakeSpeedButton(this, kSettingsDialogLayout.ok, QLatin1String(kOkFace));

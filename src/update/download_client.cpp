@@ -236,8 +236,7 @@ bool Configure(CURL* handle, const std::string& url, const DownloadLimits& limit
            Set(handle, CURLOPT_CONNECTTIMEOUT_MS,
                static_cast<long>(limits.connectTimeout.count())) &&
            // Refuses an announced length over the cap before any body byte.
-           Set(handle, CURLOPT_MAXFILESIZE_LARGE,
-               static_cast<curl_off_t>(limits.maxBodyBytes)) &&
+           Set(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes)) &&
            Set(handle, CURLOPT_WRITEFUNCTION, OnBody) &&
            Set(handle, CURLOPT_WRITEDATA, &transfer) &&
            Set(handle, CURLOPT_HEADERFUNCTION, OnHeader) &&
@@ -385,7 +384,8 @@ bool IsLoopbackUrl(std::string_view url)
 }
 
 DownloadClient::DownloadClient(DownloadLimits limits, std::string trustedCertificates)
-    : limits_(limits), trustedCertificates_(std::move(trustedCertificates))
+    : limits_(limits)
+    , trustedCertificates_(std::move(trustedCertificates))
 {
     InitialiseCurlOnce();
 }

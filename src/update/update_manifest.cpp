@@ -15,7 +15,10 @@ namespace {
 constexpr std::size_t kSha256HexDigits = 64;
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 std::vector<std::string_view> BlankSeparated(std::string_view line)
 {

@@ -31,8 +31,8 @@ namespace qnd::test {
 // the local server.
 inline void KeepProxiesAway()
 {
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
-                             "all_proxy", "ALL_PROXY"})
+    for (const char* name :
+         {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
         ::unsetenv(name);
     ::setenv("no_proxy", "127.0.0.1", 1);
     ::setenv("NO_PROXY", "127.0.0.1", 1);
@@ -65,7 +65,8 @@ public:
     enum class Scheme { Http, Https };
 
     explicit HttpTestServer(std::string root, Scheme scheme = Scheme::Http)
-        : root_(std::move(root)), scheme_(scheme)
+        : root_(std::move(root))
+        , scheme_(scheme)
     {
         KeepProxiesAway();
         Start();
@@ -124,8 +125,8 @@ private:
         std::string certificate = TestCertificateFile();
         std::string key = certificate.substr(0, certificate.size() - 4) + ".key";
         std::vector<char*> argv{const_cast<char*>("python3"), script.data(),
-                                const_cast<char*>("--root"), root_.data(),
-                                const_cast<char*>("--log"), logPath_.data()};
+                                const_cast<char*>("--root"),  root_.data(),
+                                const_cast<char*>("--log"),   logPath_.data()};
         if (scheme_ == Scheme::Https) {
             for (char* arg : {const_cast<char*>("--tls"), certificate.data(), key.data()})
                 argv.push_back(arg);

@@ -22,22 +22,10 @@ inline constexpr std::array kIconSizes = {48, 64, 128, 256};
 // The card: title band with the colour bar, the dark name box, text lines;
 // the lens, with its highlight, lies over the card's lower right corner.
 inline constexpr std::array<const char*, kIconCells> kIconCellRows = {
-    ".KKKKKKKKK......",
-    "KDDDDDDDDDK.....",
-    "KDRRRYYYYDK.....",
-    "KDDDDDDDDDK.....",
-    "KBBBBBBBBBK.....",
-    "KBDDDDDDDBK.....",
-    "KBBBBBBBBBK.....",
-    "KBPPPPPPBKKK....",
-    "KBBBBBBBKLLLK...",
-    "KBPPPPPKLWLLLK..",
-    "KBBBBBBKLLLLLK..",
-    "KBPPPPPKLLLLLK..",
-    "KBBBBBBBKLLLK...",
-    "KBPPPPPPBKKK.KK.",
-    "KBBBBBBBBBK..KKK",
-    ".KKKKKKKKK....KK",
+    ".KKKKKKKKK......", "KDDDDDDDDDK.....", "KDRRRYYYYDK.....", "KDDDDDDDDDK.....",
+    "KBBBBBBBBBK.....", "KBDDDDDDDBK.....", "KBBBBBBBBBK.....", "KBPPPPPPBKKK....",
+    "KBBBBBBBKLLLK...", "KBPPPPPKLWLLLK..", "KBBBBBBKLLLLLK..", "KBPPPPPKLLLLLK..",
+    "KBBBBBBBKLLLK...", "KBPPPPPPBKKK.KK.", "KBBBBBBBBBK..KKK", ".KKKKKKKKK....KK",
 };
 
 constexpr bool IconRowsAreSquare()

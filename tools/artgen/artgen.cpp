@@ -25,7 +25,8 @@
 namespace qnd::artgen {
 namespace {
 
-int Run(int argc, char** argv) {
+int Run(int argc, char** argv)
+{
     const bool checkMode = argc == 3 && std::string(argv[1]) == "--check";
     if (!checkMode && argc != 2) {
         std::fprintf(stderr, "usage: qnd_artgen DIR | qnd_artgen --check DIR\n");
@@ -49,4 +50,7 @@ int Run(int argc, char** argv) {
 } // namespace
 } // namespace qnd::artgen
 
-int main(int argc, char** argv) { return qnd::artgen::Run(argc, argv); }
+int main(int argc, char** argv)
+{
+    return qnd::artgen::Run(argc, argv);
+}

@@ -8,7 +8,8 @@ namespace qnd::artgen {
 namespace {
 
 // The frame both dialogs share (see kDialogTitleBottomLine).
-void DrawDialogFrame(Artist& artist, int width, int height) {
+void DrawDialogFrame(Artist& artist, int width, int height)
+{
     const Box window = {0, 0, width - 1, height - 1};
     const Box frame = Inside(window);
     artist.Outline(window, kBlack);
@@ -29,13 +30,16 @@ void DrawDialogFrame(Artist& artist, int width, int height) {
 // body the buttons lie on, a light bevel along the inner top and left, and
 // the word centred on the face.
 QImage DrawDialogFace(const char* word, Color ink, const Box& wordBox,
-                      std::vector<TextPlace>& places) {
+                      std::vector<TextPlace>& places)
+{
     const QImage blank = NewPicture(kDialogFace.width, kDialogFace.height, kTransparent);
     return Paint(blank, [&](Artist& artist) {
         const Box visible = Visible(kDialogFace);
         artist.RoundOutline(visible, kBlack);
         const Box& v = visible;
-        for (const auto& [x, y] : {std::pair{v.left, v.top}, {v.right, v.top}, {v.left, v.bottom},
+        for (const auto& [x, y] : {std::pair{v.left, v.top},
+                                   {v.right, v.top},
+                                   {v.left, v.bottom},
                                    {v.right, v.bottom}}) {
             artist.Dot(x, y, kBody);
         }
@@ -53,7 +57,8 @@ QImage DrawDialogFace(const char* word, Color ink, const Box& wordBox,
 
 // The title is centred in its place, the outline included. Nothing lies
 // under the buttons: with Cancel hidden, its place shows the bare body.
-QImage DrawMessageBackground(std::vector<TextPlace>& places) {
+QImage DrawMessageBackground(std::vector<TextPlace>& places)
+{
     const DialogLayout& layout = kMessageDialog;
     return Paint(NewPicture(layout.width, layout.height, kGrey), [&](Artist& artist) {
         DrawDialogFrame(artist, layout.width, layout.height);
@@ -66,7 +71,8 @@ QImage DrawMessageBackground(std::vector<TextPlace>& places) {
     });
 }
 
-QImage DrawSettingsBackground(std::vector<TextPlace>& places) {
+QImage DrawSettingsBackground(std::vector<TextPlace>& places)
+{
     const DialogLayout& layout = kSettingsDialog;
     return Paint(NewPicture(layout.width, layout.height, kGrey), [&](Artist& artist) {
         DrawDialogFrame(artist, layout.width, layout.height);
@@ -80,11 +86,13 @@ QImage DrawSettingsBackground(std::vector<TextPlace>& places) {
     });
 }
 
-QImage DrawOkFace(std::vector<TextPlace>& places) {
+QImage DrawOkFace(std::vector<TextPlace>& places)
+{
     return DrawDialogFace("OK", kBlack, kOkWordBox, places);
 }
 
-QImage DrawCancelFace(std::vector<TextPlace>& places) {
+QImage DrawCancelFace(std::vector<TextPlace>& places)
+{
     return DrawDialogFace("CANCEL", kCancelInk, kCancelWordBox, places);
 }
 

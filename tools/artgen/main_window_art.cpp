@@ -8,7 +8,8 @@ namespace qnd::artgen {
 namespace {
 
 // A title button: a dark grey square outlined in black.
-QImage NewTitleFace() {
+QImage NewTitleFace()
+{
     return Paint(NewPicture(kTitleFace.width, kTitleFace.height, kTransparent),
                  [](Artist& artist) { artist.Framed(Visible(kTitleFace), kDarkLight); });
 }
@@ -16,7 +17,8 @@ QImage NewTitleFace() {
 // The empty range grid at (originX, originY): upper-block cells in the box
 // colour with faint rings, lower-block cells dark with black rings, the
 // centre cell bare. The outermost rings fall outside the grid.
-void DrawRangeGrid(Artist& artist, int originX, int originY) {
+void DrawRangeGrid(Artist& artist, int originX, int originY)
+{
     for (int row = 0; row < kRangeRows; ++row) {
         for (int column = 0; column < kRangeColumns; ++column) {
             if (column == kRangeCentreColumn && row == kRangeCentreRow) {
@@ -33,7 +35,8 @@ void DrawRangeGrid(Artist& artist, int originX, int originY) {
 }
 
 void DrawTitleStrip(Artist& artist, const QImage& minimizeFace, const QImage& quitFace,
-                    std::vector<TextPlace>& places) {
+                    std::vector<TextPlace>& places)
+{
     artist.Fill(kTitleBand, kDark);
     artist.Fill({kTitleBand.left, kTitleBand.top, kTitleBand.right, kTitleBand.top}, kDarkLight);
     artist.Fill({0, kTitleBottomLine, kWindowWidth - 1, kTitleBottomLine}, kBlack);
@@ -49,7 +52,8 @@ void DrawTitleStrip(Artist& artist, const QImage& minimizeFace, const QImage& qu
     artist.Copy(quit.left, quit.top, face(quitFace));
 }
 
-void DrawCardPanelFrames(Artist& artist, std::vector<TextPlace>& places) {
+void DrawCardPanelFrames(Artist& artist, std::vector<TextPlace>& places)
+{
     for (const Frame& frame : kFrames) {
         artist.Framed(frame.box, frame.inside);
     }
@@ -71,7 +75,8 @@ void DrawCardPanelFrames(Artist& artist, std::vector<TextPlace>& places) {
 // thick that spread from a flat four-pixel top (row 1) to twenty pixels at
 // the bottom (row 22), and a two-row crossbar; symmetric about the
 // picture's middle, between columns 11 and 12.
-bool InLetterA(int x, int y) {
+bool InLetterA(int x, int y)
+{
     constexpr int kTop = 1;
     constexpr int kBottom = kRangeAllSize - 2;
     // Distances from the middle, which lies between two pixels, count half
@@ -94,20 +99,23 @@ bool InLetterA(int x, int y) {
 }
 
 // The letter in its fill colour with a one-pixel black outline around it.
-void DrawLetterA(Artist& artist) {
+void DrawLetterA(Artist& artist)
+{
     DrawOutlinedShape(artist, {0, 0, kRangeAllSize - 1, kRangeAllSize - 1}, InLetterA, kRangeA,
                       kBlack);
 }
 
 } // namespace
 
-QImage DrawMinimizeFace() {
+QImage DrawMinimizeFace()
+{
     return Paint(NewTitleFace(), [](Artist& artist) {
         artist.Fill({4, 10, 8, 11}, kBlack); // the bar the window shrinks to
     });
 }
 
-QImage DrawQuitFace() {
+QImage DrawQuitFace()
+{
     return Paint(NewTitleFace(), [](Artist& artist) {
         // Two-pixel strokes from (4, 4) and (12, 4) down to row 11,
         // symmetric about the face's middle column 8.
@@ -119,7 +127,8 @@ QImage DrawQuitFace() {
     });
 }
 
-QImage DrawConfigFace(std::vector<TextPlace>& places) {
+QImage DrawConfigFace(std::vector<TextPlace>& places)
+{
     const QImage blank = NewPicture(kConfigFace.width, kConfigFace.height, kTransparent);
     return Paint(blank, [&](Artist& artist) {
         const Box visible = Visible(kConfigFace);
@@ -133,7 +142,8 @@ QImage DrawConfigFace(std::vector<TextPlace>& places) {
 }
 
 QImage DrawBackground(const QImage& minimizeFace, const QImage& quitFace,
-                      std::vector<TextPlace>& places) {
+                      std::vector<TextPlace>& places)
+{
     return Paint(NewPicture(kWindowWidth, kWindowHeight, kBody), [&](Artist& artist) {
         artist.Outline(kWindow, kBlack);
         artist.Outline(kInnerLine, kBlack);
@@ -151,13 +161,15 @@ QImage DrawBackground(const QImage& minimizeFace, const QImage& quitFace,
     });
 }
 
-QImage CutRangeBase(const QImage& background) {
+QImage CutRangeBase(const QImage& background)
+{
     return background.copy(kRangeGridX, kRangeGridY, kRangeBaseWidth, kRangeBaseHeight);
 }
 
 // All nine cells of the lower block lit, black-grey-black lines between
 // them (each cell's black ring, grey between two rings), and the A over them.
-QImage DrawRangeAll() {
+QImage DrawRangeAll()
+{
     return Paint(NewPicture(kRangeAllSize, kRangeAllSize, kDarkLight), [](Artist& artist) {
         for (int row = 0; row < kRangeLowerRows; ++row) {
             for (int column = 0; column < kRangeColumns; ++column) {

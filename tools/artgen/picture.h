@@ -43,18 +43,21 @@ struct Box {
     int bottom; // included
     constexpr int Width() const { return right - left + 1; }
     constexpr int Height() const { return bottom - top + 1; }
-    constexpr bool Contains(const Box& inner) const {
+    constexpr bool Contains(const Box& inner) const
+    {
         return inner.left >= left && inner.top >= top && inner.right <= right &&
                inner.bottom <= bottom;
     }
 };
 
-constexpr Box Inside(const Box& frame) {
+constexpr Box Inside(const Box& frame)
+{
     return {frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1};
 }
 
 // The one-pixel line all round a box.
-constexpr Box Ring(const Box& box) {
+constexpr Box Ring(const Box& box)
+{
     return {box.left - 1, box.top - 1, box.right + 1, box.bottom + 1};
 }
 
@@ -85,7 +88,8 @@ private:
 // Runs draw on an Artist of the picture and hands the finished picture back
 // once the painter is done with it.
 template <typename Draw>
-QImage Paint(QImage image, Draw draw) {
+QImage Paint(QImage image, Draw draw)
+{
     {
         Artist artist(image);
         draw(artist);
@@ -97,7 +101,8 @@ QImage Paint(QImage image, Draw draw) {
 // fill, and those that touch the shape, diagonals included, in edge: a
 // one-pixel outline all round.
 template <typename InShape>
-void DrawOutlinedShape(Artist& artist, const Box& area, InShape inShape, Color fill, Color edge) {
+void DrawOutlinedShape(Artist& artist, const Box& area, InShape inShape, Color fill, Color edge)
+{
     for (int y = area.top; y <= area.bottom; ++y) {
         for (int x = area.left; x <= area.right; ++x) {
             if (inShape(x, y)) {

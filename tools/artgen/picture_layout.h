@@ -15,11 +15,13 @@
 namespace qnd::artgen {
 
 // The pixels a drawing rectangle covers (its right and bottom edge excluded).
-constexpr Box BoxOf(const Rect& rect) {
+constexpr Box BoxOf(const Rect& rect)
+{
     return {rect.left, rect.top, rect.right - 1, rect.bottom - 1};
 }
 
-constexpr Box BoxOf(const ControlPlace& place) {
+constexpr Box BoxOf(const ControlPlace& place)
+{
     return {place.left, place.top, place.left + place.width - 1, place.top + place.height - 1};
 }
 
@@ -75,7 +77,8 @@ inline constexpr int kLabelIndent = 4; // from the box's outline to the label
 // The seven small boxes of the box row, whose insides the card panel lights.
 inline constexpr int kSmallBoxCount = PanelLayout::kPipBoxes;
 
-constexpr Box SmallBoxInside(int i) {
+constexpr Box SmallBoxInside(int i)
+{
     const PanelLayout& layout = kPanelLayout;
     const int left = layout.pipFirstLeft + layout.pipPitch * i;
     return {left, layout.pipTop, left + layout.pipSize - 1, layout.pipTop + layout.pipSize - 1};
@@ -120,7 +123,8 @@ inline constexpr int kRangeAllSize = kRangeBaseWidth;
 static_assert(kRangeAllSize == kRangeBaseHeight - kPanelLayout.rangeAllAt.y,
               "the whole lower block is a square picture");
 
-constexpr Box RangeCell(int originX, int originY, int column, int row) {
+constexpr Box RangeCell(int originX, int originY, int column, int row)
+{
     const int left = originX + kRangePitch * column;
     const int top = originY + kRangePitch * row;
     return {left, top, left + kRangeCell - 1, top + kRangeCell - 1};
@@ -135,12 +139,14 @@ struct FaceSize {
     int height;
 };
 
-constexpr FaceSize FaceFor(const ControlPlace& button) {
+constexpr FaceSize FaceFor(const ControlPlace& button)
+{
     return {button.width + kFaceMargins.left + kFaceMargins.right,
             button.height + kFaceMargins.top + kFaceMargins.bottom};
 }
 
-constexpr Box Visible(const FaceSize& face) {
+constexpr Box Visible(const FaceSize& face)
+{
     return {kFaceMargins.left, kFaceMargins.top, face.width - 1 - kFaceMargins.right,
             face.height - 1 - kFaceMargins.bottom};
 }
@@ -152,7 +158,8 @@ static_assert(kMainWindowLayout.minimize.width == kMainWindowLayout.quit.width &
               "both title buttons wear faces of one size");
 // OK and CANCEL, one pair of faces for both dialogs.
 inline constexpr FaceSize kDialogFace = FaceFor(kMessageDialogLayout.ok);
-constexpr bool SameSize(const ControlPlace& a, const ControlPlace& b) {
+constexpr bool SameSize(const ControlPlace& a, const ControlPlace& b)
+{
     return a.width == b.width && a.height == b.height;
 }
 static_assert(SameSize(kMessageDialogLayout.ok, kMessageDialogLayout.cancel) &&
@@ -179,11 +186,15 @@ struct DialogLayout {
     Box titleBox; // the title's letters, and its outline if it has one
 };
 
-inline constexpr DialogLayout kMessageDialog = {"dlgbase.png", kMessageDialogLayout.width,
-                                                kMessageDialogLayout.height, "ONLINE UPDATE",
+inline constexpr DialogLayout kMessageDialog = {"dlgbase.png",
+                                                kMessageDialogLayout.width,
+                                                kMessageDialogLayout.height,
+                                                "ONLINE UPDATE",
                                                 {129, 8, 200, 14}};
-inline constexpr DialogLayout kSettingsDialog = {"subbase.png", kSettingsDialogLayout.width,
-                                                 kSettingsDialogLayout.height, "CONFIG",
+inline constexpr DialogLayout kSettingsDialog = {"subbase.png",
+                                                 kSettingsDialogLayout.width,
+                                                 kSettingsDialogLayout.height,
+                                                 "CONFIG",
                                                  {9, 7, 66, 17}};
 // The settings dialog's two buttons lie on outlined boxes of the face colour.
 inline constexpr Box kSettingsButtonBoxes[] = {BoxOf(kSettingsDialogLayout.ok),

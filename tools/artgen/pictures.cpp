@@ -8,11 +8,15 @@ namespace qnd::artgen {
 namespace {
 
 // The application icon at one size, as the install rules name it.
-QString IconFile(int size) { return QString("icon_%1.png").arg(size); }
+QString IconFile(int size)
+{
+    return QString("icon_%1.png").arg(size);
+}
 
 } // namespace
 
-Pictures DrawAll() {
+Pictures DrawAll()
+{
     Pictures pictures;
     std::vector<TextPlace>& texts = pictures.texts;
     const QImage minimizeFace = DrawMinimizeFace();
@@ -36,7 +40,8 @@ Pictures DrawAll() {
     return pictures;
 }
 
-std::vector<std::string> MisplacedTexts(const Pictures& pictures) {
+std::vector<std::string> MisplacedTexts(const Pictures& pictures)
+{
     std::vector<std::string> problems;
     for (const TextPlace& text : pictures.texts) {
         if (!text.allowed.Contains(text.ink)) {

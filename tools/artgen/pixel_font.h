@@ -64,7 +64,8 @@ inline constexpr Glyph kPixelFont[] = {
 
 // Null for a character the font does not hold; a space is not a glyph but
 // a gap (see TextStyle in pixel_text.h).
-inline constexpr const Glyph* FindGlyph(char ch) {
+inline constexpr const Glyph* FindGlyph(char ch)
+{
     for (const Glyph& glyph : kPixelFont) {
         if (glyph.ch == ch) {
             return &glyph;
@@ -73,7 +74,8 @@ inline constexpr const Glyph* FindGlyph(char ch) {
     return nullptr;
 }
 
-inline constexpr bool GlyphBit(const Glyph& glyph, int row, int column) {
+inline constexpr bool GlyphBit(const Glyph& glyph, int row, int column)
+{
     return ((glyph.rows[row] >> (glyph.width - 1 - column)) & 1) != 0;
 }
 

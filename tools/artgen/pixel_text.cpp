@@ -4,15 +4,15 @@ namespace qnd::artgen {
 namespace {
 
 void DrawGlyph(Artist& artist, int x, int y, const Glyph& glyph, const TextStyle& style,
-               Color color) {
+               Color color)
+{
     int rowTop = y;
     for (int row = 0; row < kGlyphRows; ++row) {
         const int rowHeight = style.rowHeights[row];
         for (int column = 0; column < glyph.width && rowHeight > 0; ++column) {
             if (GlyphBit(glyph, row, column)) {
                 const int left = x + column * style.scaleX;
-                artist.Fill({left, rowTop, left + style.scaleX - 1, rowTop + rowHeight - 1},
-                            color);
+                artist.Fill({left, rowTop, left + style.scaleX - 1, rowTop + rowHeight - 1}, color);
             }
         }
         rowTop += rowHeight;
@@ -21,7 +21,8 @@ void DrawGlyph(Artist& artist, int x, int y, const Glyph& glyph, const TextStyle
 
 } // namespace
 
-int TextHeight(const TextStyle& style) {
+int TextHeight(const TextStyle& style)
+{
     int height = 0;
     for (int rowHeight : style.rowHeights) {
         height += rowHeight;
@@ -29,7 +30,8 @@ int TextHeight(const TextStyle& style) {
     return height;
 }
 
-int TextWidth(std::string_view text, const TextStyle& style) {
+int TextWidth(std::string_view text, const TextStyle& style)
+{
     int width = 0;
     bool first = true;
     for (char ch : text) {
@@ -48,7 +50,8 @@ int TextWidth(std::string_view text, const TextStyle& style) {
 }
 
 Box DrawText(Artist& artist, int x, int y, std::string_view text, const TextStyle& style,
-             Color color) {
+             Color color)
+{
     const Box ink = {x, y, x + TextWidth(text, style) - 1, y + TextHeight(style) - 1};
     int cursor = x;
     bool first = true;
@@ -72,7 +75,8 @@ Box DrawText(Artist& artist, int x, int y, std::string_view text, const TextStyl
 // The letters are drawn alone into a mask first; the outline is every pixel
 // that touches them.
 Box DrawOutlinedText(Artist& artist, int x, int y, std::string_view text, const TextStyle& style,
-                     Color color, Color edge) {
+                     Color color, Color edge)
+{
     const Box letters = {x, y, x + TextWidth(text, style) - 1, y + TextHeight(style) - 1};
     const QImage mask =
         Paint(NewPicture(letters.Width(), letters.Height(), kTransparent),

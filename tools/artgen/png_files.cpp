@@ -10,14 +10,16 @@
 namespace qnd::artgen {
 namespace {
 
-QByteArray ReadAll(const QString& path) {
+QByteArray ReadAll(const QString& path)
+{
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
 
-bool WriteAll(const Pictures& pictures, const QString& dir) {
+bool WriteAll(const Pictures& pictures, const QString& dir)
+{
     if (!QDir().mkpath(dir)) {
         std::fprintf(stderr, "qnd_artgen: cannot make %s\n", qPrintable(dir));
         return false;
@@ -35,7 +37,8 @@ bool WriteAll(const Pictures& pictures, const QString& dir) {
 // The fresh pictures go through the same encoder into a temporary folder.
 // The message tells an edited drawing from a PNG encoder that merely writes
 // the same pixels differently.
-bool CheckUpToDate(const Pictures& pictures, const QString& dir) {
+bool CheckUpToDate(const Pictures& pictures, const QString& dir)
+{
     QTemporaryDir fresh;
     if (!fresh.isValid() || !WriteAll(pictures, fresh.path())) {
         return false;
