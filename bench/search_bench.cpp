@@ -65,36 +65,9 @@ constexpr auto kUserPause = std::chrono::milliseconds(150);
 constexpr const char* kMemoryChildFlag = "--memory-child";
 
 // Card files of every size, written once per run and removed at the end.
-class CardFiles {
-public:
-    CardFiles()
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "qnd_search_bench_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        root_ = pattern;
-    }
-    ~CardFiles() { std::filesystem::remove_all(root_); }
-
-    std::string Dir(std::size_t count)
-    {
-        const std::string dir = (root_ / std::to_string(count)).string() + "/";
-        if (!std::filesystem::exists(dir + kCardFileName)) {
-            std::filesystem::create_directory(dir);
-            MakeSyntheticCards(count).SaveToFile(dir + kCardFileName);
-        }
-        return dir;
-    }
-    std::string Path(std::size_t count) { return Dir(count) + kCardFileName; }
-
-private:
-    std::filesystem::path root_;
-};
-
-CardFiles& Files()
+SyntheticCardFolders& Files()
 {
-    static CardFiles files;
+    static SyntheticCardFolders files("qnd_search_bench_");
     return files;
 }
 
@@ -105,7 +78,7 @@ CardData& Cards(std::size_t count)
     auto& cards = cache[count];
     if (!cards) {
         cards = std::make_unique<CardData>(Files().Dir(count));
-        cards->LoadCardList(Files().Path(count), false);
+        cards->LoadCardList(Files().CardFile(count), false);
         cards->SearchCards("x");
     }
     return *cards;

@@ -1,8 +1,10 @@
 #include "synthetic_cards.h"
 
+#include <carddata/carddata.h>
 #include <carddata/commatext.h>
 #include <carddata/cp932.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -142,6 +144,35 @@ LineList MakeSyntheticCards(std::size_t count, std::uint32_t seed)
     for (std::size_t i = 1; i <= count; ++i)
         cards.Add(generator.Card(i));
     return cards;
+}
+
+SyntheticCardFolders::SyntheticCardFolders(const char* prefix)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / prefix).string() + "XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr)
+        std::abort();
+    root_ = pattern;
+}
+
+SyntheticCardFolders::~SyntheticCardFolders()
+{
+    std::filesystem::remove_all(root_);
+}
+
+std::string SyntheticCardFolders::Dir(std::size_t count, bool* made)
+{
+    const std::string dir = (root_ / std::to_string(count)).string() + "/";
+    const bool isNew = std::filesystem::create_directory(dir);
+    if (isNew && count > 0)
+        MakeSyntheticCards(count).SaveToFile(dir + kCardFileName);
+    if (made != nullptr)
+        *made = isNew;
+    return dir;
+}
+
+std::string SyntheticCardFolders::CardFile(std::size_t count)
+{
+    return Dir(count) + kCardFileName;
 }
 
 } // namespace qnd::bench

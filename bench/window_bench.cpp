@@ -49,45 +49,20 @@ namespace {
 
 constexpr std::size_t kLargeCount = 100000;
 
-// AppDirs with a card file of a given size, made once per run.
-class AppDirs {
-public:
-    AppDirs()
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "qnd_bench_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        root_ = pattern;
-    }
-    ~AppDirs() { std::filesystem::remove_all(root_); }
-
-    std::string For(std::size_t cards)
-    {
-        auto& dir = dirs_[cards];
-        if (dir.empty()) {
-            dir = (root_ / std::to_string(cards)).string() + "/";
-            std::filesystem::create_directory(dir);
-            if (cards > 0)
-                MakeSyntheticCards(cards).SaveToFile(dir + kCardFileName);
-            // No update at activation: the measurement stays off the network.
-            LineList settings;
-            settings.Add("[qnd]");
-            settings.Add("OnlineUpdate=0");
-            settings.SaveToFile(dir + "qnd.ini");
-        }
-        return dir;
-    }
-
-private:
-    std::filesystem::path root_;
-    std::map<std::size_t, std::string> dirs_;
-};
-
-AppDirs& Dirs()
+// An AppDir with a card file of a given size, made once per run; no update
+// at activation, so the measurement stays off the network.
+std::string AppDirFor(std::size_t cards)
 {
-    static AppDirs dirs;
-    return dirs;
+    static SyntheticCardFolders dirs("qnd_bench_");
+    bool made = false;
+    const std::string dir = dirs.Dir(cards, &made);
+    if (made) {
+        LineList settings;
+        settings.Add("[qnd]");
+        settings.Add("OnlineUpdate=0");
+        settings.SaveToFile(dir + "qnd.ini");
+    }
+    return dir;
 }
 
 Tfrm_main& Window(std::size_t cards)
@@ -95,7 +70,7 @@ Tfrm_main& Window(std::size_t cards)
     static std::map<std::size_t, std::unique_ptr<Tfrm_main>> windows;
     auto& window = windows[cards];
     if (!window)
-        window = std::make_unique<Tfrm_main>(Dirs().For(cards));
+        window = std::make_unique<Tfrm_main>(AppDirFor(cards));
     return *window;
 }
 
@@ -114,7 +89,7 @@ void BM_Keystroke(benchmark::State& state)
 
 void BM_SearchAlone(benchmark::State& state)
 {
-    const std::string dir = Dirs().For(static_cast<std::size_t>(state.range(0)));
+    const std::string dir = AppDirFor(static_cast<std::size_t>(state.range(0)));
     CardData data(dir);
     data.LoadCardList(dir + kCardFileName, false);
     data.SearchCards("x");
@@ -156,7 +131,7 @@ void BM_FirstKeystrokeAfterLamp(benchmark::State& state)
 // from the search copy.
 void BM_KeystrokeAfterStartUp(benchmark::State& state)
 {
-    const std::string dir = Dirs().For(static_cast<std::size_t>(state.range(0)));
+    const std::string dir = AppDirFor(static_cast<std::size_t>(state.range(0)));
     const bool later = state.range(2) != 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -210,7 +185,7 @@ int StartUpChild(int argc, char** argv, const char* dir)
 
 void BM_ProcessStartUp(benchmark::State& state)
 {
-    const std::string dir = Dirs().For(static_cast<std::size_t>(state.range(0)));
+    const std::string dir = AppDirFor(static_cast<std::size_t>(state.range(0)));
     char self[] = "/proc/self/exe";
     char flag[64];
     std::snprintf(flag, sizeof flag, "%s", kChildFlag);
@@ -227,7 +202,7 @@ void BM_ProcessStartUp(benchmark::State& state)
 
 void BM_WindowStartUp(benchmark::State& state)
 {
-    const std::string dir = Dirs().For(static_cast<std::size_t>(state.range(0)));
+    const std::string dir = AppDirFor(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         Tfrm_main window(dir);
         window.show();
