@@ -297,8 +297,8 @@ void PrintSearchRatios(const RecordingReporter& reporter)
         const double build = reporter.Time(Name("CopyBuild", size));
         const double oneThread = reporter.Time(Name("CopyBuildOneThread", size));
         if (build > 0 && oneThread > 0)
-            std::printf("%-8zu %-22s %11.2f ms on %zu threads, %.2f ms on one (%.2fx)\n", size,
-                        "copy build", build / 1e3,
+            std::printf("%-8zu %-22s %11.2f ms with %zu thread(s), %.2f ms with one (%.2fx)\n",
+                        size, "copy build", build / 1e3,
                         CopyBuildWorkers(CardBytes(Cards(size).CardList()).size()), oneThread / 1e3,
                         oneThread / build);
     }
