@@ -39,11 +39,16 @@ constexpr auto kPortableSigns = [] {
 
 } // namespace
 
+std::string ExecutableDir()
+{
+    return QCoreApplication::applicationDirPath().toStdString() + "/";
+}
+
 AppDirSetup SetUpAppDir()
 {
     // With no organisation name, AppDataLocation is <data home>/quendle.
     QCoreApplication::setApplicationName(QLatin1String(kApplicationName));
-    const std::string exeDir = QCoreApplication::applicationDirPath().toStdString() + "/";
+    const std::string exeDir = ExecutableDir();
     const std::string userDir =
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
     AppDirSetup setup{ChooseAppDir(exeDir, userDir, kPortableSigns), {}};

@@ -21,4 +21,7 @@ inline constexpr const char* kApplicationName = "quendle";
 
 AppDirSetup SetUpAppDir();
 
+// The folder of the running executable with a trailing separator.
+std::string ExecutableDir();
+
 } // namespace qnd

@@ -48,11 +48,6 @@ bool IsBorderless(const QWidget* window)
 
 } // namespace
 
-std::string ExecutableDir()
-{
-    return QCoreApplication::applicationDirPath().toStdString() + "/";
-}
-
 Tfrm_main::Tfrm_main(std::string appDir, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , appDir_(std::move(appDir))

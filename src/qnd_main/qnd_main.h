@@ -11,6 +11,7 @@
 // with one message box and the program runs on.
 #include <carddata/carddata.h>
 #include <carddata/cardrecord.h>
+#include <platform/app_dir.h> // ExecutableDir
 #include <platform/error_report.h>
 #include <settings/settings.h>
 #include <update/download_client.h>
@@ -36,9 +37,6 @@ class SpeedButton;
 class Tfrm_dlg;
 class Tfrm_sub;
 class WindowTransferRunner;
-
-// The folder of the running executable with a trailing separator.
-std::string ExecutableDir();
 
 class Tfrm_main : public QWidget {
     Q_OBJECT
