@@ -1,6 +1,7 @@
 #include <update/online_update.h>
 
 #include <update/update_manifest.h>
+#include <update/update_store.h>
 
 #include <algorithm>
 #include <array>
@@ -30,10 +31,10 @@ constexpr std::string_view kNoResponseText =
     "\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42"; // ありません。
 
 // The progress dialog's words (Shift-JIS).
-constexpr std::string_view
-    kAskingServerText = "\x83\x54\x81\x5b\x83\x6f\x81\x5b" // サーバー
-                        "\x82\xc9\x96\xe2\x82\xa2\x8d\x87\x82\xed\x82\xb9\x82\xc4\x82\xa2\x82\xdc"
-                        "\x82\xb7"; // に問い合わせています
+constexpr std::string_view kAskingServerText =
+    "\x83\x54\x81\x5b\x83\x6f\x81\x5b" // サーバー
+    "\x82\xc9\x96\xe2\x82\xa2\x8d\x87\x82\xed\x82\xb9\x82\xc4\x82\xa2\x82\xdc"
+    "\x82\xb7"; // に問い合わせています
 constexpr std::string_view kReceivingText =
     " \x82\xf0\x8e\xf3\x90\x4d\x82\xb5\x82\xc4\x82\xa2\x82\xdc\x82\xb7"; // を受信しています
 constexpr std::string_view kOpenParen = "\x81\x69";                      // （
@@ -114,15 +115,18 @@ DataFiles ReceiveDataFiles(const DownloadClient& client, const std::string& base
     return files;
 }
 
-// Stored in the table's order, each file atomically, as the lines the line
-// list reads from it.
-void StoreDataFiles(const DataFiles& files, const std::string& appDir)
+// Stored as one set, each file as the lines the line list reads from it,
+// and the version recorded with them.
+void StoreDataFiles(const DataFiles& files, const std::string& appDir, const std::string& version,
+                    Settings& settings)
 {
+    UpdateFileBytes bytes;
     for (std::size_t i = 0; i < kFileCount; ++i) {
         LineList lines;
         lines.LoadFromBytes(files.bodies[i]);
-        lines.SaveToFile(appDir + kUpdateDataFiles[i].storedName);
+        bytes[i] = lines.ToBytes();
     }
+    StoreUpdateFiles(appDir, bytes, version, settings);
 }
 
 } // namespace
@@ -216,9 +220,7 @@ UpdateResult RunOnlineUpdate(const UpdateTarget& target, const DownloadClient& c
         return UpdateResult::NoResponse;
 
     const std::string& appDir = target.data.AppDir();
-    StoreDataFiles(files, appDir);
-    target.settings.DataVer = version;
-    SaveSettings(target.settings, appDir);
+    StoreDataFiles(files, appDir, version, target.settings);
     target.data.LoadCardList(appDir + kCardFileName, target.settings.Online);
     target.data.LoadExplanationList(appDir + kExplanationFileName);
     return UpdateResult::Done;

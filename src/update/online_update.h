@@ -63,9 +63,9 @@ std::string ProgressText(int fileNumber, std::int64_t received, std::int64_t tot
 
 // The procedure. baseUrl ends with "/". Every data file is received and
 // checked before the first is stored; one that is not received leaves them
-// all as they were. A stopped transfer counts as declined. A data file that
-// cannot be stored, or settings that cannot be saved, throw FileError after
-// updating is cleared.
+// all as they were. A stopped transfer counts as declined. The four files
+// are stored as one set (update_store.h): a data file or settings that may
+// not be written, or cannot be, throw FileError after updating is cleared.
 UpdateResult RunOnlineUpdate(const UpdateTarget& target, const DownloadClient& client,
                              const std::string& baseUrl, const AskUser& ask,
                              TransferRunner& transfers);
