@@ -229,7 +229,15 @@ public:
             while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
             }
     }
-    bool TryNow() const { return fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }
+    // False only when another copy holds the lock. A file system that
+    // refuses the lock itself does not stop the recovery: it then runs as
+    // it would with one copy.
+    bool TryNow() const
+    {
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        return errno != EWOULDBLOCK;
+    }
 
 private:
     int fd_;
