@@ -2,6 +2,7 @@
 // stop it after each of its steps, and the start-up recovery that follows.
 #include <update/update_store.h>
 
+#include <fileio/file_error.h>
 #include <settings/settings.h>
 
 #include <gtest/gtest.h>
@@ -191,6 +192,24 @@ TEST_F(UpdateStoreTest, AJournalThatIsNotWholeOrCannotBeFinishedIsClearedAway)
     ASSERT_EQ(temporaries.size(), kOldFiles.size());
     fs::remove(dir_.Path() / temporaries[0]);
     EXPECT_EQ(qnd::RecoverUnfinishedUpdate(appDir_), Recovery::ClearedAway);
+    ExpectOneSet(false);
+}
+
+TEST_F(UpdateStoreTest, AFullDiskAtTheJournalLeavesTheOldSetAndNoTemporaryFile)
+{
+    // Every new file fits under the limit, the journal does not.
+    for (const std::string& bytes : kNewBytes)
+        ASSERT_LT(bytes.size(), 300u);
+    qnd::Settings settings = qnd::LoadSettings(appDir_);
+    try {
+        const qnd::test::FileSizeLimit limit(300);
+        qnd::StoreUpdateFiles(appDir_, kNewBytes, kNewVersion, settings);
+        ADD_FAILURE() << "no FileError";
+    } catch (const qnd::FileError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "ファイル " + appDir_ + qnd::kUpdateJournalName + " を作成できません");
+    }
+    EXPECT_EQ(settings.DataVer, "1");
     ExpectOneSet(false);
 }
 
