@@ -1,6 +1,7 @@
 #include <update/online_update.h>
 #include <update/update_manifest.h>
 #include <update_progress/progress_text.h>
+#include <update/update_store.h>
 
 #include <fileio/file_error.h>
 #include <text/commatext.h>
@@ -638,11 +639,12 @@ TEST_F(OnlineUpdateTest, NoConnectionTouchesNothing)
     ExpectOldFiles();
 }
 
-TEST_F(OnlineUpdateTest, DataFileThatCannotBeWrittenThrowsAfterCleaningUp)
+TEST_F(OnlineUpdateTest, AFullDiskAtTheSecondFileLeavesEveryFileAsItWas)
 {
     ServeVersionTwo();
     // The card list fits under the limit, the longer explanation list does
-    // not. A size limit stops root as well, unlike permission bits.
+    // not: a disk that fills up at the second file. A size limit stops root
+    // as well, unlike permission bits.
     const std::string longExplanation(200, 'x');
     Serve("qnd/ex_list.csv", "e,NewAbility," + longExplanation + "\n");
     ASSERT_LT(kNewFiles[0].stored.size(), 64u);
@@ -654,14 +656,7 @@ TEST_F(OnlineUpdateTest, DataFileThatCannotBeWrittenThrowsAfterCleaningUp)
         EXPECT_EQ(std::string(error.what()),
                   "ファイル " + appDirPath_ + "ex_list.csv を作成できません");
     }
-    EXPECT_FALSE(updating_);
-    EXPECT_EQ(AppFile("cardlist_off.csv"), kNewFiles[0].stored);
-    for (const char* name : {"ex_list.csv", "revlist.csv", "card_history.txt"})
-        EXPECT_EQ(AppFile(name), kOldFiles.at(name)) << name;
-    EXPECT_EQ(AppDirEntries().size(), kOldFiles.size() + 1) << "a temporary file was left";
-    EXPECT_EQ(settings_.DataVer, "1");
-    EXPECT_EQ(StoredDataVer(), "1");
-    EXPECT_EQ(data_.CardList().Lines(), kOldCardList);
+    ExpectVersionOneKept(); // the card list too, and no temporary file left
 }
 
 TEST_F(OnlineUpdateTest, SettingsThatCannotBeSavedThrowAfterTheFilesAreStored)
@@ -683,6 +678,45 @@ TEST_F(OnlineUpdateTest, SettingsThatCannotBeSavedThrowAfterTheFilesAreStored)
         EXPECT_EQ(AppFile(file.storedName), file.stored) << file.storedName;
     EXPECT_EQ(settings_.DataVer, "2");
     EXPECT_EQ(data_.CardList().Lines(), kOldCardList);
+
+    // The journal stays, so the next start records the version once the
+    // settings can be written.
+    fs::remove(iniPath);
+    EXPECT_EQ(qnd::RecoverUnfinishedUpdate(appDirPath_), qnd::Recovery::Finished);
+    EXPECT_EQ(StoredDataVer(), "2");
+    EXPECT_FALSE(fs::exists(appDir_.File(qnd::kUpdateJournalName)));
+}
+
+// Permission bits, so as an ordinary user: root may write any file.
+TEST_F(OnlineUpdateTest, AFileThatMayNotBeWrittenStoresNothingAndIsNamed)
+{
+    if (qnd::test::RanAsOrdinaryUser())
+        return;
+    ServeVersionTwo();
+    const struct {
+        const char* name;
+        std::string message;
+    } cases[] = {
+        // Written last, so a store that checked only as it went would
+        // already have replaced the card list.
+        {"card_history.txt", "ファイル " + appDirPath_ + "card_history.txt を作成できません"},
+        {qnd::kSettingsFileName, appDirPath_ + "qnd.ini に書き込めません"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = appDir_.File(c.name);
+        fs::permissions(path,
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+        try {
+            Run();
+            ADD_FAILURE() << "no FileError";
+        } catch (const qnd::FileError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+        fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+        ExpectVersionOneKept();
+    }
 }
 
 } // namespace

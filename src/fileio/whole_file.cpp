@@ -278,4 +278,44 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes,
     ReplaceFile(*target, bytes, errorText);
 }
 
+std::optional<std::string> ReplacementTarget(const std::string& path)
+{
+    return FinalTarget(path);
+}
+
+bool MayReplaceFile(const std::string& target)
+{
+    return MayReplace(target);
+}
+
+std::string WriteTemporaryBeside(const std::string& target, std::string_view bytes,
+                                 const std::string& errorText)
+{
+    TempFile temp = CreateTempFile(target);
+    if (temp.fd < 0)
+        throw FileError(errorText);
+    Descriptor fd(temp.fd);
+    if (!WriteTempFile(fd, bytes, target)) {
+        ::unlink(temp.path.c_str());
+        throw FileError(errorText);
+    }
+    return temp.path;
+}
+
+bool IsTemporaryNameFor(std::string_view fileName, std::string_view name)
+{
+    if (fileName.size() != name.size() + 2 + kTempSuffixLength || !fileName.starts_with('.'))
+        return false;
+    fileName.remove_prefix(1);
+    if (!fileName.starts_with(name) || fileName[name.size()] != '.')
+        return false;
+    return fileName.substr(name.size() + 1).find_first_not_of(kTempSuffixChars) ==
+           std::string_view::npos;
+}
+
+void SyncFolderEntries(const std::string& folder)
+{
+    SyncFolder(folder);
+}
+
 } // namespace qnd

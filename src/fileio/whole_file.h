@@ -47,4 +47,32 @@ private:
 void ReplaceFileAtomically(const std::string& path, std::string_view bytes,
                            const std::string& errorText);
 
+// The steps of a replacement, for a store that changes several files as one
+// set: each new content is first written beside its file, and renamed over
+// it only once all of them are in place.
+
+// The file a replacement of path writes: path itself, or the file its
+// symbolic links point at in the end. Nothing when the links loop or cannot
+// be read.
+std::optional<std::string> ReplacementTarget(const std::string& path);
+
+// True when this process may replace target (a ReplacementTarget): it is
+// missing, or the kernel would open it for writing.
+bool MayReplaceFile(const std::string& target);
+
+// Writes bytes to a new temporary file beside target, named as the
+// temporary files of ReplaceFileAtomically are, flushed to the disk and
+// carrying target's permission bits, and returns its path. On failure
+// nothing is left behind and FileError is thrown with errorText.
+std::string WriteTemporaryBeside(const std::string& target, std::string_view bytes,
+                                 const std::string& errorText);
+
+// True when fileName (a name without folder) is the name of a temporary
+// file made beside a file named name: ".<name>." and six letters or digits.
+bool IsTemporaryNameFor(std::string_view fileName, std::string_view name);
+
+// Makes the renames and removals in folder durable; a folder that cannot be
+// synced is no failure.
+void SyncFolderEntries(const std::string& folder);
+
 } // namespace qnd

@@ -4,6 +4,7 @@
 #include <fileio/data_folder.h>
 #include <fileio/file_error.h>
 #include <settings/settings.h>
+#include <update/update_store.h>
 
 #include <QCoreApplication>
 #include <QStandardPaths>
@@ -52,12 +53,21 @@ AppDirSetup SetUpAppDir()
     const std::string userDir =
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
     AppDirSetup setup{ChooseAppDir(exeDir, userDir, kPortableSigns), {}};
+    // An update that a crash stopped is finished or cleared away before any
+    // file is read or seeded, so the data files are one set.
+    try {
+        RecoverUnfinishedUpdate(setup.appDir);
+    } catch (const FileError& error) {
+        setup.error = QString::fromUtf8(error.what());
+    }
     if (setup.appDir == exeDir)
         return setup;
     try {
         SeedDataFolder(setup.appDir, InstalledDataDir(exeDir), kSeededFiles);
     } catch (const FileError& error) {
-        setup.error = QString::fromUtf8(error.what());
+        if (!setup.error.isEmpty())
+            setup.error += QLatin1Char('\n');
+        setup.error += QString::fromUtf8(error.what());
     }
     return setup;
 }

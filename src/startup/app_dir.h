@@ -1,7 +1,8 @@
 #pragma once
 // AppDir for this run: the executable's folder when it is a portable one,
 // else the user's data folder for Quendle (~/.local/share/quendle/), made
-// ready at start-up from the installed data. Called once, after the
+// ready at start-up from the installed data. An update a crash stopped is
+// finished or cleared away there first. Called once, after the
 // application object exists and before anything is read.
 
 #include <QString>
@@ -12,7 +13,7 @@ namespace qnd {
 
 struct AppDirSetup {
     std::string appDir; // with a trailing separator
-    QString error;      // the text of a copy that failed; empty when none did
+    QString error;      // what failed (finishing an update, a copy); empty when nothing did
 };
 
 // The application name, which names the user's data folder; SetUpAppDir

@@ -1,6 +1,7 @@
 #include <update/online_update.h>
 
 #include <update/update_manifest.h>
+#include <update/update_store.h>
 
 #include <algorithm>
 #include <array>
@@ -94,15 +95,18 @@ DataFiles ReceiveDataFiles(const DownloadClient& client, const std::string& base
     return files;
 }
 
-// Stored in the table's order, each file atomically, as the lines the line
-// list reads from it.
-void StoreDataFiles(const DataFiles& files, const std::string& appDir)
+// Stored as one set, each file as the lines the line list reads from it,
+// and the version recorded with them.
+void StoreDataFiles(const DataFiles& files, const std::string& appDir, const std::string& version,
+                    Settings& settings)
 {
+    UpdateFileBytes bytes;
     for (std::size_t i = 0; i < kFileCount; ++i) {
         LineList lines;
         lines.LoadFromBytes(files.bodies[i]);
-        lines.SaveToFile(appDir + kUpdateDataFiles[i].storedName);
+        bytes[i] = lines.ToBytes();
     }
+    StoreUpdateFiles(appDir, bytes, version, settings);
 }
 
 } // namespace
@@ -177,9 +181,7 @@ UpdateResult RunOnlineUpdate(const UpdateTarget& target, const DownloadClient& c
         return UpdateResult::NoResponse;
 
     const std::string& appDir = target.data.AppDir();
-    StoreDataFiles(files, appDir);
-    target.settings.DataVer = version;
-    SaveSettings(target.settings, appDir);
+    StoreDataFiles(files, appDir, version, target.settings);
     target.data.LoadCardList(appDir + kCardFileName, target.settings.Online);
     target.data.LoadExplanationList(appDir + kExplanationFileName);
     return UpdateResult::Done;

@@ -58,9 +58,9 @@ bool IsNewerVersion(std::string_view versionLine, std::string_view dataVer);
 
 // The procedure. baseUrl ends with "/". Every data file is received and
 // checked before the first is stored; one that is not received leaves them
-// all as they were. A stopped transfer counts as declined. A data file that
-// cannot be stored, or settings that cannot be saved, throw FileError after
-// updating is cleared.
+// all as they were. A stopped transfer counts as declined. The four files
+// are stored as one set (update_store.h): a data file or settings that may
+// not be written, or cannot be, throw FileError after updating is cleared.
 UpdateResult RunOnlineUpdate(const UpdateTarget& target, const DownloadClient& client,
                              const std::string& baseUrl, const AskUser& ask,
                              TransferRunner& transfers);
