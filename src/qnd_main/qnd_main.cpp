@@ -19,6 +19,8 @@
 #include <qnd_main/update_transfers.h>
 #include <qnd_sub/qnd_sub.h>
 #include <update/online_update.h>
+#include <update/update_key.h>
+#include <update/update_signature.h>
 #include <update/update_url.h>
 
 #include <QApplication>
@@ -41,6 +43,19 @@ QImage Artwork(const char* name)
         .convertToFormat(QImage::Format_RGB32);
 }
 
+// The key the build was configured with. The configure step checks its
+// form; should it still not decode, the text itself stands in for it, which
+// verifies nothing, so that every update is refused rather than taken
+// unsigned.
+UpdateChecks BuiltInChecks()
+{
+    const std::string_view key = kUpdateKeyBase64;
+    if (key.empty())
+        return {};
+    const auto raw = Base64Decode(key);
+    return {raw ? *raw : std::string(key)};
+}
+
 bool IsBorderless(const QWidget* window)
 {
     return window->windowFlags().testFlag(Qt::FramelessWindowHint);
@@ -55,6 +70,7 @@ Tfrm_main::Tfrm_main(std::string appDir, QWidget* parent)
     , data_(appDir_)
     , client_(std::make_unique<DownloadClient>())
     , updateBaseUrl_(kUpdateBaseUrl)
+    , updateChecks_(BuiltInChecks())
     , transfers_(std::make_unique<WindowTransferRunner>(this))
 {
     FormCreate();
@@ -70,10 +86,12 @@ void Tfrm_main::SetDialogs(Tfrm_sub* sub, Tfrm_dlg* dlg)
     frm_dlg_ = dlg;
 }
 
-void Tfrm_main::SetUpdateSource(std::unique_ptr<DownloadClient> client, std::string baseUrl)
+void Tfrm_main::SetUpdateSource(std::unique_ptr<DownloadClient> client, std::string baseUrl,
+                                UpdateChecks checks)
 {
     client_ = std::move(client);
     updateBaseUrl_ = std::move(baseUrl);
+    updateChecks_ = std::move(checks);
 }
 
 // The order matters: the settings come before everything that reads them,
@@ -357,7 +375,8 @@ void Tfrm_main::Activate()
     if (firstActivation_ && settings_.OnlineUpdate) {
         FormPaint();
         firstActivation_ = false;
-        ShowUpdateResult(RunOnlineUpdate());
+        const UpdateResult result = RunOnlineUpdate();
+        ShowUpdateResult(result, updateFailure_);
     }
     if (settings_.AutoFocus) {
         edt_keyword_->setFocus(Qt::ActiveWindowFocusReason);
@@ -375,12 +394,12 @@ UpdateResult Tfrm_main::RunOnlineUpdate()
         [this](std::string_view message, MessageKind kind, ButtonSet buttons) {
             return Ask(message, kind, buttons);
         },
-        *transfers_);
+        *transfers_, updateChecks_, &updateFailure_);
 }
 
-void Tfrm_main::ShowUpdateResult(UpdateResult result)
+void Tfrm_main::ShowUpdateResult(UpdateResult result, FailureCause cause)
 {
-    if (auto message = MessageForResult(result))
+    if (auto message = MessageForResult(result, cause))
         Ask(message->text, message->kind, message->buttons);
 }
 

@@ -15,6 +15,7 @@
 #include <platform/error_report.h>
 #include <settings/settings.h>
 #include <update/download_client.h>
+#include <update/online_update.h>
 #include <update/update_codes.h>
 
 #include <QImage>
@@ -48,9 +49,12 @@ public:
     // The two dialogs are created after the main window; until they are
     // given, the settings button does nothing and the update asks no one.
     void SetDialogs(Tfrm_sub* sub, Tfrm_dlg* dlg);
-    // Where the online update fetches from: the built-in server folder unless
-    // told otherwise.
-    void SetUpdateSource(std::unique_ptr<DownloadClient> client, std::string baseUrl);
+    // Where the online update fetches from, and the key its version file
+    // must be signed with: the built-in server folder and key unless told
+    // otherwise. A source given here asks for the signature that checks
+    // names, and for none when it names no key.
+    void SetUpdateSource(std::unique_ptr<DownloadClient> client, std::string baseUrl,
+                         UpdateChecks checks = {});
 
     // Handlers, named after the controls they serve. The ones the user
     // starts directly report an error they raise themselves (through
@@ -99,7 +103,7 @@ private:
     void DrawShownCard();
     void MakeDrawingSurfaces(int ratio);
     void FollowPixelRatio();
-    void ShowUpdateResult(UpdateResult result);
+    void ShowUpdateResult(UpdateResult result, FailureCause cause);
     void RestoreBorderless();
     void OnApplicationStateChanged(Qt::ApplicationState state);
     void Activate();
@@ -112,6 +116,8 @@ private:
     CardData data_;
     std::unique_ptr<DownloadClient> client_;
     std::string updateBaseUrl_;
+    UpdateChecks updateChecks_;
+    FailureCause updateFailure_ = FailureCause::Unknown; // of the last update
     std::unique_ptr<WindowTransferRunner> transfers_;
 
     QString family_;
