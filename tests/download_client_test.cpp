@@ -204,6 +204,8 @@ TEST_F(DownloadClientTest, ContentCodingsAreDecodedOrRefused)
 {
     const std::string content = Repeat("1,card,text\r\n", 200); // compresses well
     Serve("f.csv", content);
+    // Coded, far below the body cap; decoded, above it.
+    Serve("big.csv", std::string(kMaxBody + 1, 'x'));
     const CodingCase cases[] = {
         {"/gzip/f.csv", true},          // gzip sent unasked, as gzip_static always
         {"/gzip-if-asked/f.csv", true}, // gzip only because the client asked
@@ -217,6 +219,8 @@ TEST_F(DownloadClientTest, ContentCodingsAreDecodedOrRefused)
         {"/coded/br/f.csv", false}, // not asked for, and not undone
         {"/coded/x-unheard-of/f.csv", false},
         {"/coded/gzip/f.csv", false}, // labelled gzip but not: undecodable
+        {"/gzip/big.csv", false},
+        {"/deflate/big.csv", false},
     };
     for (const CodingCase& c : cases) {
         SCOPED_TRACE(c.path);
