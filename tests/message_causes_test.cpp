@@ -2,7 +2,7 @@
 // message dialog shows it: both lines drawn, and all of their ink inside the
 // message's box, without touching its sides (a line too wide would be cut
 // there). Built twice: at scale 1 and at QT_SCALE_FACTOR=2.
-#include <qnd_dlg/qnd_dlg.h>
+#include <message_dialog/message_dialog.h>
 #include <update/online_update.h>
 
 #include "support/pixels.h"
@@ -21,26 +21,26 @@ namespace qnd {
 namespace {
 
 // What the dialog shows for message, in device pixels.
-QImage Shown(Tfrm_dlg& dialog, const std::string& message)
+QImage Shown(MessageDialog& dialog, const std::string& message)
 {
     QImage shown;
     QTimer::singleShot(0, &dialog, [&] {
         shown = dialog.grab().toImage();
         dialog.close();
     });
-    dialog.Execute(message, MessageKind::Failure, ButtonSet::Ok);
+    dialog.showMessage(message, MessageKind::Failure, ButtonSet::Ok);
     return shown;
 }
 
 TEST(MessageCauses, EachCauseFitsTheMessageBoxOnASecondLine)
 {
-    Tfrm_dlg dialog;
+    MessageDialog dialog;
     const QImage bare = Shown(dialog, "");
     ASSERT_FALSE(bare.isNull());
     const int ratio = static_cast<int>(bare.devicePixelRatio());
-    const QRect label = dialog.MessageLabel()->geometry();
+    const QRect label = dialog.messageLabel()->geometry();
     const QRect box(label.topLeft() * ratio, label.size() * ratio);
-    const int line = QFontMetrics(dialog.MessageLabel()->font()).lineSpacing() * ratio;
+    const int line = QFontMetrics(dialog.messageLabel()->font()).lineSpacing() * ratio;
     ASSERT_LE(2 * line, box.height()) << "two lines do not fit the box's height";
 
     for (FailureCause cause :

@@ -8,10 +8,10 @@
 // response, holds at least one byte, its content codings (gzip, deflate)
 // decode with their check values holding (content_coding.h), and its framing
 // says it is complete: the Content-Length was met, or the chunked body ended
-// with its last chunk. An https address is redirected to https only. A body that only
-// the closing connection ended is handed over as such, for a caller that can
-// check it otherwise. No agent name is sent and nothing is cached.
-#include <carddata/linelist.h>
+// with its last chunk. An https address is redirected to https only. A body
+// that only the closing connection ended is handed over as such, for a
+// caller that can check it otherwise. No agent name is sent and nothing is cached.
+#include <text/linelist.h>
 #include <update/update_codes.h>
 
 #include <atomic>

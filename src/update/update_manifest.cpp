@@ -1,6 +1,6 @@
 #include <update/update_manifest.h>
 
-#include <update/update_files.h>
+#include <fileio/data_files.h>
 
 #include <openssl/evp.h>
 

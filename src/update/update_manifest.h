@@ -8,7 +8,7 @@
 // bytes the server serves for that path, one of the four data files.
 // Readers that take only the first line of the version file are not
 // disturbed by it.
-#include <carddata/linelist.h>
+#include <text/linelist.h>
 
 #include <cstdint>
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include <update/update_signature.h>
 
-#include <carddata/linelist.h>
+#include <text/linelist.h>
 
 namespace qnd {
 
