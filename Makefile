@@ -12,6 +12,10 @@ JOBS       ?= $(shell nproc)
 # make run serves the sample update folder here, so the build the tests and
 # make run share is configured against it.
 UPDATE_PORT ?= 8932
+# ... and signed with a throw-away Ed25519 key made once in that build folder:
+# the build takes its public half as its update key and signs the sample
+# update folder with it, so the demo's update is a signed one.
+DEMO_KEY   := $(BUILD)/demo-update-key.pem
 CMAKE_GEN  := -G Ninja
 # The tree builds without a warning; the builds these commands make keep it so.
 WERROR     := -DQUENDLE_WERROR=ON
@@ -29,10 +33,19 @@ deps:
 test-deps:
 	@scripts/install-deps.sh test
 
-build: deps
+build: deps $(DEMO_KEY)
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DQUENDLE_UPDATE_URL=http://127.0.0.1:$(UPDATE_PORT)/ $(WERROR)
+	  -DQUENDLE_UPDATE_URL=http://127.0.0.1:$(UPDATE_PORT)/ \
+	  -DQUENDLE_UPDATE_KEY=$$(scripts/public-key.sh $(DEMO_KEY)) \
+	  -DQUENDLE_UPDATE_SIGNING_KEY=$(abspath $(DEMO_KEY)) $(WERROR)
 	cmake --build $(BUILD) -j $(JOBS)
+
+# Private to this build folder; never published, never packaged.
+$(DEMO_KEY): | deps
+	mkdir -p $(BUILD)
+	openssl genpkey -algorithm ed25519 -out $@.tmp
+	chmod 600 $@.tmp
+	mv $@.tmp $@
 
 test: test-plain test-asan test-fuzz
 
@@ -59,12 +72,14 @@ bench: build
 	$(BUILD)/bench/window_bench
 
 # A release build of its own, against the update server the program is
-# configured for (UPDATE_URL=http://host/quendle/ chooses it), never the
-# local test server of the builds above.
+# configured for (UPDATE_URL=http://host/quendle/ chooses it) and the
+# publisher's key (UPDATE_KEY=, the base64 qnd_publish --public-key prints),
+# never the local test server or the throw-away key of the builds above.
 package: deps
 	cmake -S . -B $(PACKAGE_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
 	  -DQUENDLE_TESTS=OFF -DQUENDLE_BENCH=OFF \
-	  $(if $(UPDATE_URL),-DQUENDLE_UPDATE_URL=$(UPDATE_URL))
+	  $(if $(UPDATE_URL),-DQUENDLE_UPDATE_URL=$(UPDATE_URL)) \
+	  -DQUENDLE_UPDATE_KEY=$(UPDATE_KEY)
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target package
 
 clean:

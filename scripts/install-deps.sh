@@ -9,7 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  qt6-base-dev fonts-ipafont-gothic libcurl4-openssl-dev libssl-dev python3
+  qt6-base-dev fonts-ipafont-gothic libcurl4-openssl-dev libssl-dev zlib1g-dev openssl python3
   xvfb openbox xdotool x11-utils imagemagick iproute2
   desktop-file-utils appstream dpkg-dev weston xwayland qt6-wayland
 )

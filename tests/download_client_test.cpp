@@ -197,18 +197,30 @@ struct CodingCase {
 };
 
 // What a server sends compressed is decoded, asked for or not; a coding the
-// client cannot undo is refused rather than stored as it came.
+// client cannot undo is refused rather than stored as it came. A coded
+// stream counts only when it ended and its check value held: each of these
+// bodies is framed whole by its Content-Length.
 TEST_F(DownloadClientTest, ContentCodingsAreDecodedOrRefused)
 {
     const std::string content = Repeat("1,card,text\r\n", 200); // compresses well
     Serve("f.csv", content);
+    // Coded, far below the body cap; decoded, above it.
+    Serve("big.csv", std::string(kMaxBody + 1, 'x'));
     const CodingCase cases[] = {
         {"/gzip/f.csv", true},          // gzip sent unasked, as gzip_static always
         {"/gzip-if-asked/f.csv", true}, // gzip only because the client asked
+        {"/deflate/f.csv", true},
         {"/coded/identity/f.csv", true},
+        {"/gzip-cut/f.csv", false},     // a truncated .gz: no trailer, part of the data
+        {"/gzip-bad-crc/f.csv", false}, // every byte of data there, the CRC-32 wrong
+        {"/gzip-trailing/f.csv", false},
+        {"/deflate-cut/f.csv", false},
         {"/coded/compress/f.csv", false},
+        {"/coded/br/f.csv", false}, // not asked for, and not undone
         {"/coded/x-unheard-of/f.csv", false},
         {"/coded/gzip/f.csv", false}, // labelled gzip but not: undecodable
+        {"/gzip/big.csv", false},
+        {"/deflate/big.csv", false},
     };
     for (const CodingCase& c : cases) {
         SCOPED_TRACE(c.path);
@@ -218,8 +230,30 @@ TEST_F(DownloadClientTest, ContentCodingsAreDecodedOrRefused)
     }
     std::string echoed;
     ASSERT_TRUE(client_.DownloadToStream(server_.Url("/headers"), echoed));
-    EXPECT_NE(Lower(echoed).find("accept-encoding: "), std::string::npos) << echoed;
-    EXPECT_NE(Lower(echoed).find("gzip"), std::string::npos) << echoed;
+    EXPECT_NE(Lower(echoed).find("accept-encoding: gzip, deflate\n"), std::string::npos) << echoed;
+}
+
+// What the message names when a transfer fails.
+TEST_F(DownloadClientTest, FailureTellsItsCauseWhenKnown)
+{
+    Serve("f.csv", Repeat("1,card,text\r\n", 200));
+    const std::pair<std::string, qnd::FailureCause> cases[] = {
+        {server_.Url("/short"), qnd::FailureCause::Cut},
+        {server_.Url("/cut-chunked"), qnd::FailureCause::Cut},
+        {server_.Url("/gzip-cut/f.csv"), qnd::FailureCause::Cut},
+        {server_.Url("/gzip-bad-crc/f.csv"), qnd::FailureCause::Cut},
+        {server_.Url("/stall"), qnd::FailureCause::NoAnswer},
+        {"http://127.0.0.1:" + std::to_string(qnd::test::ClosedPort()) + "/x",
+         qnd::FailureCause::NoAnswer},
+        {server_.Url("/status/404"), qnd::FailureCause::Unknown},
+        {server_.Url("/coded/x-unheard-of/f.csv"), qnd::FailureCause::Unknown},
+    };
+    for (const auto& [url, cause] : cases) {
+        SCOPED_TRACE(url);
+        const Fetched fetched = client_.Fetch(url);
+        EXPECT_EQ(fetched.status, FetchStatus::Failed);
+        EXPECT_EQ(fetched.cause, cause);
+    }
 }
 
 struct FramingCase {
@@ -353,6 +387,29 @@ TEST(HttpsTest, FetchesOnlyFromAServerItCanTrust)
         trusting.Fetch(http.Url("/redirect-url/") + https.Url("/gzip/f.csv"));
     EXPECT_EQ(redirected.status, FetchStatus::Whole);
     EXPECT_EQ(redirected.body, "1,card\r\n");
+
+    const Fetched untrusted = DownloadClient(kTestLimits).Fetch(https.Url("/f.csv"));
+    EXPECT_EQ(untrusted.cause, qnd::FailureCause::Certificate);
+}
+
+// An https address must not be led to plain http, where anyone on the path
+// could serve the version file and its hashes; https to https is followed.
+TEST(HttpsTest, RedirectFromHttpsToHttpIsRefused)
+{
+    TempDir root("qnd_https_root_");
+    qnd::test::WriteFileBytes(root.File("f.csv"), "1,card\r\n");
+    const HttpTestServer https(root.Path().string(), HttpTestServer::Scheme::Https);
+    const HttpTestServer http(root.Path().string());
+    const DownloadClient trusting(kTestLimits, qnd::test::TestCertificateFile());
+
+    const Fetched downgraded = trusting.Fetch(https.Url("/redirect-url/") + http.Url("/f.csv"));
+    EXPECT_EQ(downgraded.status, FetchStatus::Failed);
+    EXPECT_EQ(downgraded.body, "");
+    EXPECT_TRUE(http.Requests().empty()) << "the http server was asked";
+
+    const Fetched relative = trusting.Fetch(https.Url("/redirect-to/f.csv"));
+    EXPECT_EQ(relative.status, FetchStatus::Whole);
+    EXPECT_EQ(relative.body, "1,card\r\n");
 }
 
 struct OnlineCase {

@@ -1,5 +1,6 @@
 #include <update/online_update.h>
 #include <update/update_manifest.h>
+#include <update/update_signing.h>
 #include <update_progress/progress_text.h>
 #include <update/update_store.h>
 
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <support/http_server.h>
+#include <support/signing_keys.h>
 #include <support/test_support.h>
 
 #include <algorithm>
@@ -104,14 +106,16 @@ protected:
     {
         WriteFileBytes(serverRoot_.File(serverPath), bytes);
     }
+    // A version line and an empty line: no manifest.
     void ServeVersionTwo() const
     {
-        Serve(qnd::kVersionFilePath, "2\nnot read\n");
+        Serve(qnd::kVersionFilePath, "2\n\n");
         for (const ServedFile& file : kNewFiles)
             Serve(file.serverPath, file.served);
     }
     // With a manifest after the version line; change may alter the lines.
-    void ServeVersionTwoWithManifest(
+    // Returns the version file.
+    std::string ServeVersionTwoWithManifest(
         const std::function<void(std::vector<std::string>&)>& change = nullptr) const
     {
         ServeVersionTwo();
@@ -124,6 +128,7 @@ protected:
         for (const std::string& line : lines)
             versionFile += line + "\r\n";
         Serve(qnd::kVersionFilePath, versionFile);
+        return versionFile;
     }
 
     qnd::UpdateResult RunFrom(const std::string& baseUrl, qnd::TransferRunner& transfers)
@@ -134,7 +139,7 @@ protected:
             return answer_;
         };
         return qnd::RunOnlineUpdate({data_, settings_, updating_}, onlineClient_, baseUrl, ask,
-                                    transfers);
+                                    transfers, checks_, &cause_);
     }
     qnd::UpdateResult RunFrom(const std::string& baseUrl)
     {
@@ -177,7 +182,8 @@ protected:
             questions_.push_back({std::string(message), kind, buttons, updating_});
             return answer_;
         };
-        return qnd::RunOnlineUpdate({data_, settings_, updating_}, client, server_.BaseUrl(), ask);
+        return qnd::RunOnlineUpdate({data_, settings_, updating_}, client, server_.BaseUrl(), ask,
+                                    checks_, &cause_);
     }
     qnd::UpdateResult Run() { return Run(onlineClient_); }
 
@@ -212,6 +218,8 @@ protected:
     bool updating_ = false;
     qnd::DialogAnswer answer_ = qnd::DialogAnswer::Ok;
     std::vector<Question> questions_;
+    qnd::UpdateChecks checks_;                             // no key unless a test gives one
+    qnd::FailureCause cause_ = qnd::FailureCause::Unknown; // of the last run
 };
 
 void ExpectMessage(qnd::UpdateResult code, const std::string& utf8, qnd::MessageKind kind)
@@ -476,9 +484,9 @@ TEST_F(OnlineUpdateTest, FilesMustAgreeWithTheManifest)
     const std::string wrongHash = qnd::Sha256Hex("something else");
     const ManifestCase cases[] = {
         {"as served", nullptr, qnd::UpdateResult::Done},
-        {"other lines among the entries, in upper-case hex",
+        {"empty lines among the entries, in upper-case hex",
          [](std::vector<std::string>& lines) {
-             lines.insert(lines.begin() + 1, "# made by hand");
+             lines.insert(lines.begin() + 1, "");
              for (char& c : lines[2])
                  c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
              lines[2].replace(0, 20, "qnd/cardlist_off.csv");
@@ -580,31 +588,46 @@ TEST(UpdateManifestTest, Sha256OfKnownTexts)
               "qnd/x.csv 3 ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
-TEST(UpdateManifestTest, OnlyWellFormedLinesAfterTheVersionAreEntries)
+// After the version line, every line that is not empty must be an entry of
+// one of the four data files: one that is not gives no manifest at all,
+// rather than a manifest that says nothing about the file it was meant for.
+TEST(UpdateManifestTest, EveryLineAfterTheVersionMustBeAnEntry)
 {
     const std::string abc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
-    const std::pair<std::vector<std::string>, bool> cases[] = {
-        {{"2"}, false},
-        {{"qnd/x.csv 3 " + abc}, false}, // the version line is never an entry
-        {{"2", "not read"}, false},
-        {{"2", "qnd/x.csv 3 " + abc.substr(1)}, false}, // 63 digits
-        {{"2", "qnd/x.csv three " + abc}, false},
-        {{"2", "qnd/x.csv -3 " + abc}, false},
-        {{"2", "qnd/x.csv 3 " + abc + " extra"}, false},
-        {{"2", "qnd/x.csv 3 g" + abc.substr(1)}, false}, // not hexadecimal
-        {{"2", "qnd/x.csv 3 " + abc}, true},
-        {{"2", "\tqnd/x.csv  3\t" + abc + " "}, true}, // any blanks between
+    const std::string entry = "qnd/revlist.csv 3 " + abc;
+    enum class Gives { Nothing, Empty, Entry };
+    const std::pair<std::vector<std::string>, Gives> cases[] = {
+        {{"2"}, Gives::Empty},
+        {{"2", "", " \t"}, Gives::Empty},
+        {{entry}, Gives::Empty}, // the version line is never an entry
+        {{"2", entry}, Gives::Entry},
+        {{"2", "", "\tqnd/revlist.csv  3\t" + abc + " ", ""}, Gives::Entry}, // any blanks
+        {{"2", "not read"}, Gives::Nothing},
+        {{"2", "# a comment"}, Gives::Nothing},
+        {{"2", "qnd/revlist.csv 3 023c"}, Gives::Nothing},             // cut inside the hash
+        {{"2", "qnd/revlist.csv 3 " + abc.substr(1)}, Gives::Nothing}, // 63 digits
+        {{"2", "qnd/revlist.csv three " + abc}, Gives::Nothing},
+        {{"2", "qnd/revlist.csv -3 " + abc}, Gives::Nothing},
+        {{"2", "qnd/revlist.csv 3 " + abc + " extra"}, Gives::Nothing},
+        {{"2", "qnd/revlist.csv 3 g" + abc.substr(1)}, Gives::Nothing}, // not hexadecimal
+        {{"2", "qnd/x.csv 3 " + abc}, Gives::Nothing},                  // not one of the four
+        {{"2", "revlist.csv 3 " + abc}, Gives::Nothing},     // the stored name, not the path
+        {{"2", "qnd/newest.dat 3 " + abc}, Gives::Nothing},  // the version file itself
+        {{"2", entry, "qnd/revlist.csv 3"}, Gives::Nothing}, // cut after a good entry
     };
-    for (const auto& [lines, vouches] : cases) {
+    for (const auto& [lines, gives] : cases) {
         SCOPED_TRACE(testing::PrintToString(lines));
         qnd::LineList versionFile;
         for (const std::string& line : lines)
             versionFile.Add(line);
         const auto manifest = qnd::UpdateManifest::FromVersionFile(versionFile);
-        EXPECT_EQ(!manifest.Empty(), vouches);
-        EXPECT_EQ(manifest.Vouches("qnd/x.csv", "abc"), vouches);
-        EXPECT_FALSE(manifest.Vouches("qnd/x.csv", "abd"));
-        EXPECT_FALSE(manifest.Vouches("qnd/y.csv", "abc"));
+        ASSERT_EQ(manifest.has_value(), gives != Gives::Nothing);
+        if (!manifest)
+            continue;
+        EXPECT_EQ(manifest->Empty(), gives == Gives::Empty);
+        EXPECT_EQ(manifest->Vouches("qnd/revlist.csv", "abc"), gives == Gives::Entry);
+        EXPECT_FALSE(manifest->Vouches("qnd/revlist.csv", "abd"));
+        EXPECT_FALSE(manifest->Vouches("qnd/ex_list.csv", "abc"));
     }
 }
 
@@ -625,6 +648,163 @@ TEST(ProgressTextTest, SaysWhichFileAndHowMuchOfIt)
     };
     for (const auto& c : cases)
         EXPECT_EQ(qnd::ProgressText(c.file, c.received, c.total), Sjis(c.utf8));
+}
+
+// A version file whose lines after the version do not all parse offers
+// nothing: cut inside its first entry (and framed whole), it once let a cut
+// card list be stored as version 3.
+TEST_F(OnlineUpdateTest, MalformedManifestOffersNothing)
+{
+    ServeVersionTwo();
+    const std::string cardsEntry = qnd::ManifestLine(kNewFiles[0].serverPath, kNewFiles[0].served);
+    const std::string versionFiles[] = {
+        "3\r\nqnd/cardlist_off.csv 12633 023c",
+        "3\r\n" + cardsEntry + "\r\n# made by hand\r\n",
+        "3\r\n" + cardsEntry + "\r\nqnd/other.csv 5 " + qnd::Sha256Hex("other") + "\r\n",
+    };
+    for (const std::string& versionFile : versionFiles) {
+        SCOPED_TRACE(testing::PrintToString(versionFile));
+        Serve(qnd::kVersionFilePath, versionFile);
+        const std::size_t requestsBefore = server_.Requests().size();
+        EXPECT_EQ(Run(), qnd::UpdateResult::NoResponse);
+        EXPECT_TRUE(questions_.empty());
+        EXPECT_EQ(server_.Requests().size() - requestsBefore, 1u);
+        ExpectVersionOneKept();
+    }
+}
+
+// With a key built in, only a version file it verifies is taken; with the
+// manifest inside the signed part, every data file is checked too.
+class SignedUpdateTest : public OnlineUpdateTest {
+protected:
+    SignedUpdateTest() { checks_.publicKey = key_.PublicKey(); }
+
+    // The version file with its manifest, signed by key, altered by change.
+    void ServeSigned(const qnd::SigningKey& key,
+                     const std::function<void(std::string&)>& change = nullptr) const
+    {
+        std::string signedFile = qnd::SignedVersionFile(ServeVersionTwoWithManifest(), key);
+        if (change)
+            change(signedFile);
+        Serve(qnd::kVersionFilePath, signedFile);
+    }
+
+    qnd::SigningKey key_ = *qnd::SigningKey::FromPem(qnd::test::NewEd25519Pem());
+    qnd::SigningKey otherKey_ = *qnd::SigningKey::FromPem(qnd::test::NewEd25519Pem());
+};
+
+struct SignedCase {
+    const char* what;
+    std::function<void()> serve;
+    const char* folder;
+    qnd::UpdateResult result;
+    qnd::FailureCause cause;
+};
+
+TEST_F(SignedUpdateTest, OnlyAVersionFileTheKeyVerifiesIsTaken)
+{
+    const auto flipByte = [](std::size_t at) {
+        return [at](std::string& bytes) { bytes[at] = static_cast<char>(bytes[at] ^ 0x01); };
+    };
+    const SignedCase cases[] = {
+        {"unsigned", [this] { ServeVersionTwoWithManifest(); }, "/", qnd::UpdateResult::NoResponse,
+         qnd::FailureCause::BadSignature},
+        {"signed with another key", [this] { ServeSigned(otherKey_); }, "/",
+         qnd::UpdateResult::NoResponse, qnd::FailureCause::BadSignature},
+        {"one byte of the version line changed", [&] { ServeSigned(key_, flipByte(0)); }, "/",
+         qnd::UpdateResult::NoResponse, qnd::FailureCause::BadSignature},
+        {"one byte of an entry changed", [&] { ServeSigned(key_, flipByte(40)); }, "/",
+         qnd::UpdateResult::NoResponse, qnd::FailureCause::BadSignature},
+        {"one byte of a data file changed",
+         [this] {
+             ServeSigned(key_);
+             std::string cards = kNewFiles[0].served;
+             cards[3] = static_cast<char>(cards[3] ^ 0x01);
+             Serve(kNewFiles[0].serverPath, cards);
+         },
+         "/", qnd::UpdateResult::NoResponse, qnd::FailureCause::Mismatch},
+        {"signed and whole", [this] { ServeSigned(key_); }, "/", qnd::UpdateResult::Done,
+         qnd::FailureCause::Unknown},
+        {"signed and gzip-coded", [this] { ServeSigned(key_); }, "/gzip/", qnd::UpdateResult::Done,
+         qnd::FailureCause::Unknown},
+        {"signed and close-delimited", [this] { ServeSigned(key_); }, "/close/",
+         qnd::UpdateResult::Done, qnd::FailureCause::Unknown},
+        {"signed, close-delimited and cut in half", [this] { ServeSigned(key_); }, "/close-short/",
+         qnd::UpdateResult::NoResponse, qnd::FailureCause::BadSignature},
+    };
+    for (const SignedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.serve();
+        questions_.clear();
+        EXPECT_EQ(RunFrom(server_.Url(c.folder)), c.result);
+        EXPECT_EQ(cause_, c.cause);
+        if (c.result == qnd::UpdateResult::Done) {
+            ExpectVersionTwoStored();
+            RestoreVersionOne();
+        } else {
+            ExpectVersionOneKept();
+            // Nothing is offered for a version file that is not taken.
+            EXPECT_EQ(questions_.size(), c.cause == qnd::FailureCause::Mismatch ? 1u : 0u);
+        }
+    }
+}
+
+// Without a key the signature line is not read, and the update is today's.
+TEST_F(OnlineUpdateTest, WithoutAKeyTheSignatureLineIsIgnored)
+{
+    const qnd::SigningKey key = *qnd::SigningKey::FromPem(qnd::test::NewEd25519Pem());
+    Serve(qnd::kVersionFilePath, qnd::SignedVersionFile(ServeVersionTwoWithManifest(), key));
+    EXPECT_EQ(Run(), qnd::UpdateResult::Done);
+    ExpectVersionTwoStored();
+    RestoreVersionOne();
+    // ... so a close-delimited version file is still refused: nothing vouches
+    // for it.
+    EXPECT_EQ(RunFrom(server_.Url("/close/")), qnd::UpdateResult::NoResponse);
+    ExpectVersionOneKept();
+}
+
+// The update names what went wrong; a data file that disagrees with the
+// manifest is named as such, a cut one as cut.
+TEST_F(OnlineUpdateTest, NoResponseTellsItsCause)
+{
+    ServeVersionTwoWithManifest([](std::vector<std::string>& lines) {
+        lines[2] = "qnd/ex_list.csv 1 " + qnd::Sha256Hex("x");
+    });
+    EXPECT_EQ(Run(), qnd::UpdateResult::NoResponse);
+    EXPECT_EQ(cause_, qnd::FailureCause::Mismatch);
+
+    ServeVersionTwo();
+    EXPECT_EQ(RunFrom(server_.Url("/gzip-cut/")), qnd::UpdateResult::NoResponse);
+    EXPECT_EQ(cause_, qnd::FailureCause::Cut);
+    EXPECT_EQ(RunFrom(server_.Url("/gzip-bad-crc/")), qnd::UpdateResult::NoResponse);
+    EXPECT_EQ(cause_, qnd::FailureCause::Cut);
+    ExpectVersionOneKept();
+
+    EXPECT_EQ(Run(), qnd::UpdateResult::Done);
+    EXPECT_EQ(cause_, qnd::FailureCause::Unknown);
+}
+
+TEST(UpdateMessageTest, NoResponseNamesTheKnownCauseOnASecondLine)
+{
+    const std::pair<qnd::FailureCause, const char*> cases[] = {
+        {qnd::FailureCause::Certificate, "サーバーの証明書を確認できません。"},
+        {qnd::FailureCause::Mismatch, "ファイルが newest.dat と一致しません。"},
+        {qnd::FailureCause::BadSignature, "newest.dat の署名を確認できません。"},
+        {qnd::FailureCause::Cut, "転送が途中で切れたか、壊れています。"},
+        {qnd::FailureCause::NoAnswer, "接続できないか、応答が途絶えました。"},
+    };
+    for (const auto& [cause, line] : cases) {
+        SCOPED_TRACE(line);
+        const auto message = qnd::MessageForResult(qnd::UpdateResult::NoResponse, cause);
+        ASSERT_TRUE(message.has_value());
+        EXPECT_EQ(message->text, Sjis("サーバーからの応答がありません。") + "\r\n" + Sjis(line));
+        EXPECT_EQ(message->kind, qnd::MessageKind::Failure);
+    }
+    EXPECT_EQ(
+        qnd::MessageForResult(qnd::UpdateResult::NoResponse, qnd::FailureCause::Unknown)->text,
+        Sjis("サーバーからの応答がありません。"));
+    EXPECT_EQ(qnd::MessageForResult(qnd::UpdateResult::Done, qnd::FailureCause::Cut)->text,
+              Sjis("オンラインアップデートが完了しました。"));
 }
 
 TEST_F(OnlineUpdateTest, NoConnectionTouchesNothing)

@@ -7,9 +7,14 @@
 #include <text/commatext.h>
 #include <text/linelist.h>
 #include <update/online_update.h>
+#include <update/update_key.h>
 #include <update/update_manifest.h>
+#include <update/update_signature.h>
+#include <update/update_signing.h>
+#include <update/version_file.h>
 
 #include <gtest/gtest.h>
+#include <support/signing_keys.h>
 #include <support/test_support.h>
 
 #include <array>
@@ -408,6 +413,63 @@ TEST(Publish, HelpPrintsTheUsageAndSucceeds)
     EXPECT_EQ(run.err, "");
 }
 
+// Signed, the version file is the unsigned one and a last line that the
+// key's public half verifies; --public-key prints that half for the build.
+TEST(Publish, SignsTheVersionFileWithTheGivenKey)
+{
+    PublishFixture fx;
+    for (std::size_t i = 0; i < 4; ++i)
+        fx.WriteInput(i, "line " + std::to_string(i) + "\n");
+    const std::string keyFile = fx.Dir().File("key.pem");
+    WriteFileBytes(keyFile, test::NewEd25519Pem());
+
+    std::vector<std::string> args = fx.Args("3");
+    args.insert(args.begin(), {"--sign", keyFile});
+    ASSERT_EQ(fx.Run(args).exitCode, 0);
+    const RunResult printed = fx.Run({"--public-key", keyFile});
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    ASSERT_TRUE(printed.out.ends_with("\n"));
+    const auto publicKey = Base64Decode(printed.out.substr(0, printed.out.size() - 1));
+    ASSERT_TRUE(publicKey.has_value()) << printed.out;
+    EXPECT_EQ(publicKey->size(), kEd25519PublicKeyBytes);
+
+    const std::string versionFile = fx.Published(kVersionFilePath);
+    const SignatureSplit split = SplitSignatureLine(versionFile);
+    ASSERT_TRUE(split.hasSignatureLine) << versionFile;
+    EXPECT_EQ(split.signedPart, ExpectedVersionFile("3", fx.Out()));
+    EXPECT_TRUE(versionFile.ends_with("\r\n"));
+    const VersionFileReading reading = ReadVersionFile(versionFile, *publicKey);
+    EXPECT_EQ(reading.problem, VersionFileProblem::None);
+    EXPECT_EQ(reading.version, "3");
+    // First-line readers still read the version.
+    LineList lines;
+    lines.LoadFromBytes(versionFile);
+    EXPECT_EQ(lines.Get(0), "3");
+}
+
+TEST(Publish, AKeyThatIsNotAnEd25519PrivateKeyWritesNothing)
+{
+    PublishFixture fx;
+    for (std::size_t i = 0; i < 4; ++i)
+        fx.WriteInput(i, "line\n");
+    const std::string notAKey = fx.Dir().File("not-a-key.pem");
+    WriteFileBytes(notAKey, "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n");
+    for (const std::string& key : {notAKey, fx.Dir().File("missing.pem")}) {
+        SCOPED_TRACE(key);
+        std::vector<std::string> args = fx.Args("3");
+        args.insert(args.begin(), {"--sign", key});
+        const RunResult run = fx.Run(args);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find(key), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(fx.Out()));
+        EXPECT_EQ(fx.Run({"--public-key", key}).exitCode, 2);
+    }
+    // --public-key stands alone.
+    std::vector<std::string> args = fx.Args("3");
+    args.insert(args.begin(), {"--public-key", notAKey});
+    EXPECT_EQ(fx.Run(args).exitCode, 2);
+}
+
 // The folder the build lays out from data/update-sample/.
 LineList SiteLines(const std::string& serverPath)
 {
@@ -425,10 +487,16 @@ TEST(UpdateSite, OffersANewerVersionWithMoreCards)
     for (const auto& file : kUpdateDataFiles)
         EXPECT_FALSE(SiteLines(file.serverPath).Empty()) << file.serverPath;
 
-    // Its manifest vouches for every data file as it lies in the folder.
-    LineList versionFile;
-    ASSERT_TRUE(versionFile.LoadFromFile(kUpdateSiteDir + kVersionFilePath));
-    const UpdateManifest manifest = UpdateManifest::FromVersionFile(versionFile);
+    // It is signed by the key the build holds, when it holds one (make run's
+    // throw-away key), and its manifest vouches for every data file as it
+    // lies in the folder.
+    const std::string_view builtInKey = kUpdateKeyBase64;
+    const std::string publicKey =
+        builtInKey.empty() ? std::string() : Base64Decode(builtInKey).value_or("?");
+    const VersionFileReading reading =
+        ReadVersionFile(ReadFileBytes(kUpdateSiteDir + kVersionFilePath), publicKey);
+    ASSERT_EQ(reading.problem, VersionFileProblem::None);
+    const UpdateManifest& manifest = reading.manifest;
     ASSERT_FALSE(manifest.Empty());
     for (const auto& file : kUpdateDataFiles)
         EXPECT_TRUE(

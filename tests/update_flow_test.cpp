@@ -9,9 +9,11 @@
 #include <settings/settings.h>
 #include <settings_dialog/settings_dialog.h>
 #include <support/http_server.h>
+#include <support/signing_keys.h>
 #include <support/test_support.h>
 #include <text/cp932.h>
 #include <update/online_update.h>
+#include <update/update_signing.h>
 #include <update_progress/update_progress_dialog.h>
 
 #include <QApplication>
@@ -424,6 +426,22 @@ TEST_F(UpdateFlow, NoResponseIsReported)
     DialogAnswers answers({Qt::Key_Return});
     window.activate();
     EXPECT_EQ(answers.Messages(), std::vector<QString>{kNoAnswer});
+}
+
+// A window given a key refuses the unsigned folder, and its message names
+// the signature on a second line; nothing is asked.
+TEST_F(UpdateFlow, AnUnsignedFolderIsRefusedWithItsCauseNamed)
+{
+    MainWindow& window = Open();
+    const auto key = SigningKey::FromPem(test::NewEd25519Pem());
+    ASSERT_TRUE(key.has_value());
+    window.setUpdateSource(std::make_unique<StubbedClient>(true), server_.BaseUrl(),
+                           UpdateChecks{key->PublicKey()});
+    DialogAnswers answers({Qt::Key_Return});
+    window.activate();
+    EXPECT_EQ(answers.Messages(),
+              std::vector<QString>{kNoAnswer + Utf8("\nnewest.dat の署名を確認できません。")});
+    EXPECT_EQ(Requests(), std::vector<std::string>{"/qnd/newest.dat"});
 }
 
 TEST_F(UpdateFlow, OnlineUpdateOffSendsNothingUntilTheSettingsDialogTurnsItOn)

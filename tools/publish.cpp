@@ -4,7 +4,9 @@
 // in the form the program stores them (Shift-JIS, CR LF after every line) and
 // the version file that makes clients take them: the version line, then one
 // manifest line per data file with its size and SHA-256, which clients check
-// every received file against.
+// every received file against. Given the publisher's Ed25519 key, it signs
+// the version file, and it prints the key's public half for the program's
+// build.
 //
 // Everything is checked before the first byte is written, so a rejected run
 // leaves a folder that is being served exactly as it was.
@@ -17,6 +19,8 @@
 #include <text/cp932.h>
 #include <text/linelist.h>
 #include <update/update_manifest.h>
+#include <update/update_signature.h>
+#include <update/update_signing.h>
 
 #include <array>
 #include <cstdio>
@@ -37,8 +41,9 @@ constexpr int kExitWriteFailed = 1;
 constexpr int kExitRejected = 2;
 
 constexpr const char* kUsage =
-    "usage: qnd_publish [--from-utf8] --version VERSION --out FOLDER\n"
+    "usage: qnd_publish [--from-utf8] [--sign KEY.pem] --version VERSION --out FOLDER\n"
     "                   CARDLIST EXLIST REVLIST HISTORY\n"
+    "       qnd_publish --public-key KEY.pem\n"
     "\n"
     "Lays out an update folder for Quendle's online update. FOLDER/qnd/ gets\n"
     "cardlist_off.csv, ex_list.csv, revlist.csv and card_history.txt from the\n"
@@ -52,6 +57,13 @@ constexpr const char* kUsage =
     "                     greater, compared as text byte by byte, than the\n"
     "                     version it holds (\"0\" at first), so 10 < 9\n"
     "  --out FOLDER       the folder to lay out, created when missing\n"
+    "  --sign KEY.pem     end newest.dat with the signature line of this\n"
+    "                     Ed25519 private key (openssl genpkey -algorithm\n"
+    "                     ed25519); a program built with its public key\n"
+    "                     takes only version files signed by it\n"
+    "  --public-key KEY.pem\n"
+    "                     print the base64 of the key's public half, the value\n"
+    "                     of -DQUENDLE_UPDATE_KEY=, and do nothing else\n"
     "  --help             this text\n"
     "\n"
     "Exit status: 0 laid out, 1 a file could not be written, 2 wrong arguments\n"
@@ -63,10 +75,12 @@ struct Options {
     bool fromUtf8 = false;
     std::optional<std::string> version;
     std::optional<std::string> out;
+    std::optional<std::string> signingKey;
+    std::optional<std::string> publicKeyOf;
     std::vector<std::string> inputs; // in the order of kUpdateDataFiles
 };
 
-enum class Parsed { Run, Help, Wrong };
+enum class Parsed { Run, PublicKey, Help, Wrong };
 
 // Takes the value of an option that needs one; false when it is missing or
 // the option was given twice.
@@ -92,11 +106,22 @@ Parsed ParseArguments(int argc, char** argv, Options& options)
         } else if (arg == "--out") {
             if (!TakeValue(options.out, at, argc, argv))
                 return Parsed::Wrong;
+        } else if (arg == "--sign") {
+            if (!TakeValue(options.signingKey, at, argc, argv))
+                return Parsed::Wrong;
+        } else if (arg == "--public-key") {
+            if (!TakeValue(options.publicKeyOf, at, argc, argv))
+                return Parsed::Wrong;
         } else if (arg.starts_with("--")) {
             return Parsed::Wrong;
         } else {
             options.inputs.emplace_back(arg);
         }
+    }
+    if (options.publicKeyOf) {
+        const bool alone = !options.fromUtf8 && !options.version && !options.out &&
+                           !options.signingKey && options.inputs.empty();
+        return alone ? Parsed::PublicKey : Parsed::Wrong;
     }
     const bool complete = options.version && options.out && options.inputs.size() == kInputCount;
     return complete ? Parsed::Run : Parsed::Wrong;
@@ -123,6 +148,28 @@ std::optional<std::string> CheckVersion(const std::string& version)
     if (!sjis)
         Complain("the version holds a character Shift-JIS cannot hold");
     return sjis;
+}
+
+std::optional<SigningKey> ReadSigningKey(const std::string& path)
+{
+    const auto pem = ReadWholeFile(path);
+    if (!pem) {
+        Complain("cannot read the key " + path);
+        return std::nullopt;
+    }
+    auto key = SigningKey::FromPem(*pem);
+    if (!key)
+        Complain(path + " is not an Ed25519 private key in PEM");
+    return key;
+}
+
+int PrintPublicKey(const std::string& path)
+{
+    const auto key = ReadSigningKey(path);
+    if (!key)
+        return kExitRejected;
+    std::printf("%s\n", Base64Encode(key->PublicKey()).c_str());
+    return kExitDone;
 }
 
 // One data file as it goes on the server.
@@ -192,6 +239,12 @@ int Publish(const Options& options)
     const auto version = CheckVersion(*options.version);
     if (!version)
         return kExitRejected;
+    std::optional<SigningKey> signingKey;
+    if (options.signingKey) {
+        signingKey = ReadSigningKey(*options.signingKey);
+        if (!signingKey)
+            return kExitRejected;
+    }
     const auto encoding = options.fromUtf8 ? SourceEncoding::Utf8 : SourceEncoding::ShiftJis;
     std::array<std::string, kInputCount> contents;
     for (std::size_t i = 0; i < kInputCount; ++i) {
@@ -218,7 +271,9 @@ int Publish(const Options& options)
         // version as the promise that the data files are in place. Written
         // any earlier, a client could see the new version while the folder
         // still holds old files, store those, and record them as up to date.
-        WriteFile(versionFile, VersionFile(*version, contents));
+        const std::string unsignedVersionFile = VersionFile(*version, contents);
+        WriteFile(versionFile, signingKey ? SignedVersionFile(unsignedVersionFile, *signingKey)
+                                          : unsignedVersionFile);
     } catch (const FileError& e) {
         Complain(e.what());
         return kExitWriteFailed;
@@ -239,6 +294,8 @@ int main(int argc, char** argv)
     case qnd::Parsed::Wrong:
         std::fputs(qnd::kUsage, stderr);
         return qnd::kExitRejected;
+    case qnd::Parsed::PublicKey:
+        return qnd::PrintPublicKey(*options.publicKeyOf);
     case qnd::Parsed::Run:
         break;
     }

@@ -18,6 +18,8 @@
 #include <settings_dialog/settings_dialog.h>
 #include <text/cp932.h>
 #include <update/online_update.h>
+#include <update/update_key.h>
+#include <update/update_signature.h>
 #include <update/update_url.h>
 #include <update_progress/window_transfer_runner.h>
 
@@ -41,6 +43,19 @@ QImage Artwork(const char* name)
         .convertToFormat(QImage::Format_RGB32);
 }
 
+// The key the build was configured with. The configure step checks its
+// form; should it still not decode, the text itself stands in for it, which
+// verifies nothing, so that every update is refused rather than taken
+// unsigned.
+UpdateChecks BuiltInChecks()
+{
+    const std::string_view key = kUpdateKeyBase64;
+    if (key.empty())
+        return {};
+    const auto raw = Base64Decode(key);
+    return {raw ? *raw : std::string(key)};
+}
+
 bool IsBorderless(const QWidget* window)
 {
     return window->windowFlags().testFlag(Qt::FramelessWindowHint);
@@ -55,6 +70,7 @@ MainWindow::MainWindow(std::string appDir, QWidget* parent)
     , data_(appDir_)
     , client_(std::make_unique<DownloadClient>())
     , updateBaseUrl_(kUpdateBaseUrl)
+    , updateChecks_(BuiltInChecks())
     , transfers_(std::make_unique<WindowTransferRunner>(this))
 {
     setUp();
@@ -70,10 +86,12 @@ void MainWindow::setDialogs(SettingsDialog* settingsDialog, MessageDialog* messa
     messageDialog_ = messageDialog;
 }
 
-void MainWindow::setUpdateSource(std::unique_ptr<DownloadClient> client, std::string baseUrl)
+void MainWindow::setUpdateSource(std::unique_ptr<DownloadClient> client, std::string baseUrl,
+                                 UpdateChecks checks)
 {
     client_ = std::move(client);
     updateBaseUrl_ = std::move(baseUrl);
+    updateChecks_ = std::move(checks);
 }
 
 // The order matters: the settings come before everything that reads them,
@@ -357,7 +375,8 @@ void MainWindow::runActivation()
     if (firstActivation_ && settings_.OnlineUpdate) {
         repaintFromBuffer();
         firstActivation_ = false;
-        showUpdateResult(runOnlineUpdate());
+        const UpdateResult result = runOnlineUpdate();
+        showUpdateResult(result, updateFailure_);
     }
     if (settings_.AutoFocus) {
         keywordBox_->setFocus(Qt::ActiveWindowFocusReason);
@@ -375,12 +394,12 @@ UpdateResult MainWindow::runOnlineUpdate()
         [this](std::string_view message, MessageKind kind, ButtonSet buttons) {
             return ask(message, kind, buttons);
         },
-        *transfers_);
+        *transfers_, updateChecks_, &updateFailure_);
 }
 
-void MainWindow::showUpdateResult(UpdateResult result)
+void MainWindow::showUpdateResult(UpdateResult result, FailureCause cause)
 {
-    if (auto message = MessageForResult(result))
+    if (auto message = MessageForResult(result, cause))
         ask(message->text, message->kind, message->buttons);
 }
 

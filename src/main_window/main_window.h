@@ -15,6 +15,7 @@
 #include <settings/settings.h>
 #include <startup/app_dir.h> // ExecutableDir
 #include <update/download_client.h>
+#include <update/online_update.h>
 #include <update/update_codes.h>
 
 #include <QImage>
@@ -48,9 +49,12 @@ public:
     // The two dialogs are created after the main window; until they are
     // given, the settings button does nothing and the update asks no one.
     void setDialogs(SettingsDialog* settingsDialog, MessageDialog* messageDialog);
-    // Where the online update fetches from: the built-in server folder unless
-    // told otherwise.
-    void setUpdateSource(std::unique_ptr<DownloadClient> client, std::string baseUrl);
+    // Where the online update fetches from, and the key its version file
+    // must be signed with: the built-in server folder and key unless told
+    // otherwise. A source given here asks for the signature that checks
+    // names, and for none when it names no key.
+    void setUpdateSource(std::unique_ptr<DownloadClient> client, std::string baseUrl,
+                         UpdateChecks checks = {});
 
     // Handlers, named for what they do. The ones the user starts directly
     // report an error they raise themselves (through reporter()) and
@@ -100,7 +104,7 @@ private:
     void drawShownCard();
     void makeDrawingSurfaces(int ratio);
     void followPixelRatio();
-    void showUpdateResult(UpdateResult result);
+    void showUpdateResult(UpdateResult result, FailureCause cause);
     void restoreBorderless();
     void onApplicationStateChanged(Qt::ApplicationState state);
     void runActivation();
@@ -113,6 +117,8 @@ private:
     CardData data_;
     std::unique_ptr<DownloadClient> client_;
     std::string updateBaseUrl_;
+    UpdateChecks updateChecks_;
+    FailureCause updateFailure_ = FailureCause::Unknown; // of the last update
     std::unique_ptr<WindowTransferRunner> transfers_;
 
     QString family_;

@@ -1,5 +1,7 @@
 #include <update/download_client.h>
 
+#include <update/content_coding.h>
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -20,10 +22,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Only these schemes may be fetched or redirected to: a redirect to file://
-// or ftp:// must not turn an update into a read of something else.
+// or ftp:// must not turn an update into a read of something else. An https
+// address is redirected to https only: a redirect to plain http would hand
+// every file, the version file included, to anyone on the path, and the
+// certificate check would protect nothing.
 constexpr const char* kAllowedProtocols = "http,https";
-// Every content coding curl can decode is offered and decoded.
-constexpr const char* kAllContentCodings = "";
+constexpr const char* kHttpsOnly = "https";
 
 constexpr long kFirstSuccessStatus = 200;
 constexpr long kLastSuccessStatus = 299;
@@ -90,29 +94,6 @@ struct BodyHeaders {
             AddCodings(value, contentCodings);
     }
 };
-
-// The content codings curl undoes for us, by what it was built with.
-bool CurlDecodes(const std::string& coding)
-{
-    if (coding == "identity")
-        return true;
-    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
-    if (coding == "gzip" || coding == "x-gzip" || coding == "deflate")
-        return (info->features & CURL_VERSION_LIBZ) != 0;
-    if (coding == "br")
-        return (info->features & CURL_VERSION_BROTLI) != 0;
-    if (coding == "zstd")
-        return (info->features & CURL_VERSION_ZSTD) != 0;
-    return false;
-}
-
-// After curl's decoding the body must be the file's own bytes. A server may
-// send a coding the client did not ask for (a pre-compressed file served as
-// it lies), so this holds whatever the request said.
-bool IsIdentityAfterDecoding(const BodyHeaders& headers)
-{
-    return std::all_of(headers.contentCodings.begin(), headers.contentCodings.end(), CurlDecodes);
-}
 
 // chunked is the one transfer coding curl undoes; a body in any other would
 // reach us still coded.
@@ -214,6 +195,8 @@ private:
     bool added_ = false;
 };
 
+std::string SchemeOf(const std::string& url);
+
 template <typename Value>
 bool Set(CURL* handle, CURLoption option, Value value)
 {
@@ -222,17 +205,21 @@ bool Set(CURL* handle, CURLoption option, Value value)
 
 // No agent name and no cache directives are set: curl sends neither unless
 // asked. Proxies come from curl's usual environment variables; certificates
-// are checked against the system's store, curl's default.
+// are checked against the system's store, curl's default. Content codings
+// are undone here, not by curl, which does not tell a coded stream that
+// ended properly from one cut short.
 bool Configure(CURL* handle, const std::string& url, const DownloadLimits& limits,
                Transfer& transfer)
 {
+    const char* redirects = SchemeOf(url) == "https" ? kHttpsOnly : kAllowedProtocols;
     return Set(handle, CURLOPT_URL, url.c_str()) &&
            Set(handle, CURLOPT_PROTOCOLS_STR, kAllowedProtocols) &&
-           Set(handle, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols) &&
+           Set(handle, CURLOPT_REDIR_PROTOCOLS_STR, redirects) &&
            Set(handle, CURLOPT_FOLLOWLOCATION, 1L) &&
            Set(handle, CURLOPT_MAXREDIRS, limits.maxRedirects) &&
            Set(handle, CURLOPT_NOSIGNAL, 1L) &&
-           Set(handle, CURLOPT_ACCEPT_ENCODING, kAllContentCodings) &&
+           Set(handle, CURLOPT_ACCEPT_ENCODING, kAcceptedContentCodings) &&
+           Set(handle, CURLOPT_HTTP_CONTENT_DECODING, 0L) &&
            Set(handle, CURLOPT_CONNECTTIMEOUT_MS,
                static_cast<long>(limits.connectTimeout.count())) &&
            // Refuses an announced length over the cap before any body byte.
@@ -316,17 +303,61 @@ struct UrlCleanup {
     void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
 
-std::string HostOf(std::string_view url)
+// One part of a URL, lower case; empty when the URL cannot be parsed.
+std::string UrlPart(std::string_view url, CURLUPart part)
 {
     std::unique_ptr<CURLU, UrlCleanup> parsed(curl_url());
     const std::string text(url);
-    char* host = nullptr;
+    char* value = nullptr;
     if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK ||
-        curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK)
+        curl_url_get(parsed.get(), part, &value, 0) != CURLUE_OK)
         return {};
-    std::string result = Lower(host);
-    curl_free(host);
+    std::string result = Lower(value);
+    curl_free(value);
     return result;
+}
+
+std::string HostOf(std::string_view url)
+{
+    return UrlPart(url, CURLUPART_HOST);
+}
+
+std::string SchemeOf(const std::string& url)
+{
+    return UrlPart(url, CURLUPART_SCHEME);
+}
+
+// What the user is told of a transfer that failed. A refused redirect, an
+// error status or an oversized body are told nothing more.
+FailureCause CauseOf(CURLcode result)
+{
+    switch (result) {
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        return FailureCause::Certificate;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_BAD_CONTENT_ENCODING:
+        return FailureCause::Cut;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_GOT_NOTHING:
+        return FailureCause::NoAnswer;
+    default:
+        return FailureCause::Unknown;
+    }
+}
+
+Fetched FailedFor(FailureCause cause)
+{
+    Fetched failed;
+    failed.cause = cause;
+    return failed;
 }
 
 // curl_global_init is not safe against a transfer running at the same time
@@ -417,23 +448,36 @@ Fetched DownloadClient::Fetch(const std::string& url, TransferProgress* progress
     CURLcode result = CURLE_OK;
     switch (Drive(handle.get(), multi.Multi(), transfer, progress, result)) {
     case Ended::Cancelled:
-        return {FetchStatus::Cancelled, {}};
+        return {FetchStatus::Cancelled, {}, FailureCause::Unknown};
     case Ended::Abandoned:
-        return {};
+        return FailedFor(FailureCause::NoAnswer);
     case Ended::Done:
         break;
     }
     // Any error counts, a body cut short (CURLE_PARTIAL_FILE) or a broken
     // chunk included: the update stores what it receives as a data file.
-    if (result != CURLE_OK || !IsSuccessStatus(handle.get()) || transfer.body.empty())
-        return {};
-    if (!IsIdentityAfterDecoding(transfer.headers) ||
+    if (result != CURLE_OK)
+        return FailedFor(CauseOf(result));
+    if (!IsSuccessStatus(handle.get()) || transfer.body.empty() ||
         !HasOnlyChunkedTransferCoding(transfer.headers))
+        return {};
+    // A coding the server sent unasked (a pre-compressed file served as it
+    // lies) is undone as well; one this client cannot undo is refused.
+    switch (DecodeContent(transfer.headers.contentCodings, transfer.body, limits_.maxBodyBytes)) {
+    case Decoding::Done:
+        break;
+    case Decoding::Damaged:
+        return FailedFor(FailureCause::Cut);
+    case Decoding::Unsupported:
+    case Decoding::TooLarge:
+        return {};
+    }
+    if (transfer.body.empty())
         return {};
     const FetchStatus status = EndedOnlyByClose(handle.get(), transfer.headers)
                                    ? FetchStatus::CloseDelimited
                                    : FetchStatus::Whole;
-    return {status, std::move(transfer.body)};
+    return {status, std::move(transfer.body), FailureCause::Unknown};
 }
 
 bool DownloadClient::DownloadToStream(const std::string& url, std::string& stream) const

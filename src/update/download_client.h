@@ -5,12 +5,14 @@
 // through a TransferProgress that the window's thread watches.
 //
 // A body counts as received whole only when it is the body of a 2xx
-// response, holds at least one byte, carries no content coding left over
-// after decoding, and its framing says it is complete: the Content-Length
-// was met, or the chunked body ended with its last chunk. A body that only
-// the closing connection ended is handed over as such, for a caller that can
-// check it otherwise. No agent name is sent and nothing is cached.
+// response, holds at least one byte, its content codings (gzip, deflate)
+// decode with their check values holding (content_coding.h), and its framing
+// says it is complete: the Content-Length was met, or the chunked body ended
+// with its last chunk. An https address is redirected to https only. A body
+// that only the closing connection ended is handed over as such, for a
+// caller that can check it otherwise. No agent name is sent and nothing is cached.
 #include <text/linelist.h>
+#include <update/update_codes.h>
 
 #include <atomic>
 #include <chrono>
@@ -60,6 +62,8 @@ enum class FetchStatus {
 struct Fetched {
     FetchStatus status = FetchStatus::Failed;
     std::string body; // empty unless Whole or CloseDelimited
+    // Why it failed, when that is known.
+    FailureCause cause = FailureCause::Unknown;
 };
 
 // One address of a network interface, as the system lists it.

@@ -2,6 +2,7 @@
 
 #include <update/update_manifest.h>
 #include <update/update_store.h>
+#include <update/version_file.h>
 
 #include <algorithm>
 #include <array>
@@ -30,6 +31,42 @@ constexpr std::string_view kNoResponseText =
     "\x89\x9e\x93\x9a\x82\xaa"                          // 応答が
     "\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42"; // ありません。
 
+// The second line of the no-response message: why, when that is known
+// (Shift-JIS).
+constexpr std::string_view kCertificateText =
+    "\x83\x54\x81\x5b\x83\x6f\x81\x5b\x82\xcc\x8f\xd8" // サーバーの証
+    "\x96\xbe\x8f\x91\x82\xf0\x8a\x6d\x94\x46\x82\xc5" // 明書を確認で
+    "\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81\x42";        // きません。
+constexpr std::string_view kMismatchText =
+    "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa" // ファイルが
+    " newest.dat "
+    "\x82\xc6\x88\xea\x92\x76\x82\xb5\x82\xdc\x82\xb9" // と一致しませ
+    "\x82\xf1\x81\x42";                                // ん。
+constexpr std::string_view kSignatureText =
+    "newest.dat "
+    "\x82\xcc\x8f\x90\x96\xbc\x82\xf0\x8a\x6d\x94\x46"  // の署名を確認
+    "\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81\x42"; // できません。
+constexpr std::string_view kCutText =
+    "\x93\x5d\x91\x97\x82\xaa\x93\x72\x92\x86\x82\xc5"  // 転送が途中で
+    "\x90\xd8\x82\xea\x82\xbd\x82\xa9\x81\x41\x89\xf3"  // 切れたか、壊
+    "\x82\xea\x82\xc4\x82\xa2\x82\xdc\x82\xb7\x81\x42"; // れています。
+constexpr std::string_view kNoAnswerText =
+    "\x90\xda\x91\xb1\x82\xc5\x82\xab\x82\xc8\x82\xa2"  // 接続できない
+    "\x82\xa9\x81\x41\x89\x9e\x93\x9a\x82\xaa\x93\x72"  // か、応答が途
+    "\x90\xe2\x82\xa6\x82\xdc\x82\xb5\x82\xbd\x81\x42"; // 絶えました。
+
+struct CauseText {
+    FailureCause cause;
+    std::string_view text;
+};
+constexpr std::array<CauseText, 5> kCauseTexts{{
+    {FailureCause::Certificate, kCertificateText},
+    {FailureCause::Mismatch, kMismatchText},
+    {FailureCause::BadSignature, kSignatureText},
+    {FailureCause::Cut, kCutText},
+    {FailureCause::NoAnswer, kNoAnswerText},
+}};
+
 constexpr std::size_t kFileCount = kUpdateDataFiles.size();
 
 // Keeps the flag set for exactly as long as the procedure runs, whichever
@@ -47,27 +84,70 @@ private:
 
 // A data file is taken when it arrived whole, or when only the closed
 // connection ended it and the manifest vouches for its bytes; with a
-// manifest, its bytes must always agree with it.
-bool Acceptable(const Fetched& fetched, const UpdateManifest& manifest, const UpdateFile& file)
+// manifest, its bytes must always agree with it. Why it was not taken,
+// otherwise.
+std::optional<FailureCause> Refusal(const Fetched& fetched, const UpdateManifest& manifest,
+                                    const UpdateFile& file)
 {
     switch (fetched.status) {
     case FetchStatus::Whole:
-        return manifest.Empty() || manifest.Vouches(file.serverPath, fetched.body);
+        if (manifest.Empty() || manifest.Vouches(file.serverPath, fetched.body))
+            return std::nullopt;
+        return FailureCause::Mismatch;
     case FetchStatus::CloseDelimited:
-        return !manifest.Empty() && manifest.Vouches(file.serverPath, fetched.body);
+        if (manifest.Empty())
+            return FailureCause::Unknown;
+        if (manifest.Vouches(file.serverPath, fetched.body))
+            return std::nullopt;
+        return FailureCause::Mismatch;
     case FetchStatus::Failed:
     case FetchStatus::Cancelled:
         break;
     }
-    return false;
+    return fetched.cause;
 }
 
 enum class Arrival { All, Missing, Cancelled };
 
 struct DataFiles {
     Arrival arrival = Arrival::Missing;
+    FailureCause cause = FailureCause::Unknown; // when Missing
     std::array<std::string, kFileCount> bodies;
 };
+
+// The version file is taken whole; close-delimited only when a signature
+// vouches for it, since a cut one looks the same. Its reading, or why not.
+struct VersionFileTaken {
+    std::optional<VersionFileReading> reading;
+    FailureCause cause = FailureCause::Unknown;
+};
+
+VersionFileTaken TakeVersionFile(const Fetched& fetched, const UpdateChecks& checks)
+{
+    const bool signatureAsked = !checks.publicKey.empty();
+    const bool framed = fetched.status == FetchStatus::Whole ||
+                        (fetched.status == FetchStatus::CloseDelimited && signatureAsked);
+    if (!framed)
+        return {std::nullopt, fetched.cause};
+    VersionFileReading reading = ReadVersionFile(fetched.body, checks.publicKey);
+    switch (reading.problem) {
+    case VersionFileProblem::None:
+        return {std::move(reading), FailureCause::Unknown};
+    case VersionFileProblem::Unsigned:
+    case VersionFileProblem::BadSignature:
+        return {std::nullopt, FailureCause::BadSignature};
+    case VersionFileProblem::NoLine:
+    case VersionFileProblem::BadManifest:
+        break;
+    }
+    return {std::nullopt, FailureCause::Unknown};
+}
+
+void Tell(FailureCause* told, FailureCause cause)
+{
+    if (told)
+        *told = cause;
+}
 
 // Receives and checks every data file, in order, and stops at the first one
 // that does not arrive. Runs on the transfer thread: it touches nothing but
@@ -84,8 +164,9 @@ DataFiles ReceiveDataFiles(const DownloadClient& client, const std::string& base
                 files.arrival = Arrival::Cancelled;
                 return;
             }
-            if (!Acceptable(fetched, manifest, kUpdateDataFiles[i])) {
+            if (const auto refused = Refusal(fetched, manifest, kUpdateDataFiles[i])) {
                 files.arrival = Arrival::Missing;
+                files.cause = *refused;
                 return;
             }
             files.bodies[i] = std::move(fetched.body);
@@ -117,13 +198,19 @@ void DirectTransferRunner::Run(const std::function<void(TransferProgress&)>& wor
     work(progress);
 }
 
-std::optional<UpdateMessage> MessageForResult(UpdateResult result)
+std::optional<UpdateMessage> MessageForResult(UpdateResult result, FailureCause cause)
 {
     switch (result) {
     case UpdateResult::Done:
-        return UpdateMessage{kDoneText, MessageKind::Info, ButtonSet::Ok};
-    case UpdateResult::NoResponse:
-        return UpdateMessage{kNoResponseText, MessageKind::Failure, ButtonSet::Ok};
+        return UpdateMessage{std::string(kDoneText), MessageKind::Info, ButtonSet::Ok};
+    case UpdateResult::NoResponse: {
+        std::string text(kNoResponseText);
+        for (const CauseText& known : kCauseTexts) {
+            if (known.cause == cause)
+                text += "\r\n" + std::string(known.text);
+        }
+        return UpdateMessage{std::move(text), MessageKind::Failure, ButtonSet::Ok};
+    }
     case UpdateResult::UpToDate:
     case UpdateResult::Declined:
     case UpdateResult::NoConnection:
@@ -145,8 +232,10 @@ bool IsNewerVersion(std::string_view versionLine, std::string_view dataVer)
 
 UpdateResult RunOnlineUpdate(const UpdateTarget& target, const DownloadClient& client,
                              const std::string& baseUrl, const AskUser& ask,
-                             TransferRunner& transfers)
+                             TransferRunner& transfers, const UpdateChecks& checks,
+                             FailureCause* cause)
 {
+    Tell(cause, FailureCause::Unknown);
     UpdatingFlag updating(target.updating);
     if (!client.IsOnline(baseUrl))
         return UpdateResult::NoConnection;
@@ -158,27 +247,27 @@ UpdateResult RunOnlineUpdate(const UpdateTarget& target, const DownloadClient& c
     });
     if (versionFile.status == FetchStatus::Cancelled)
         return UpdateResult::Declined;
-    // Nothing vouches for the version file itself, so it must arrive whole.
     // One that holds no line (it begins with NUL) gives nothing to compare
-    // and is taken as no answer from the server.
-    if (versionFile.status != FetchStatus::Whole)
+    // and is taken as no answer from the server, and so is one whose
+    // signature or manifest does not hold: nothing is offered.
+    const VersionFileTaken taken = TakeVersionFile(versionFile, checks);
+    if (!taken.reading) {
+        Tell(cause, taken.cause);
         return UpdateResult::NoResponse;
-    LineList work;
-    work.LoadFromBytes(versionFile.body);
-    if (work.Empty())
-        return UpdateResult::NoResponse;
-    const std::string version(work.Get(0));
+    }
+    const std::string& version = taken.reading->version;
     if (!IsNewerVersion(version, target.settings.DataVer))
         return UpdateResult::UpToDate;
     if (ask(kConfirmText, MessageKind::Info, ButtonSet::OkCancel) != DialogAnswer::Ok)
         return UpdateResult::Declined;
 
-    const UpdateManifest manifest = UpdateManifest::FromVersionFile(work);
-    const DataFiles files = ReceiveDataFiles(client, baseUrl, manifest, transfers);
+    const DataFiles files = ReceiveDataFiles(client, baseUrl, taken.reading->manifest, transfers);
     if (files.arrival == Arrival::Cancelled)
         return UpdateResult::Declined;
-    if (files.arrival == Arrival::Missing)
+    if (files.arrival == Arrival::Missing) {
+        Tell(cause, files.cause);
         return UpdateResult::NoResponse;
+    }
 
     const std::string& appDir = target.data.AppDir();
     StoreDataFiles(files, appDir, version, target.settings);
@@ -188,10 +277,11 @@ UpdateResult RunOnlineUpdate(const UpdateTarget& target, const DownloadClient& c
 }
 
 UpdateResult RunOnlineUpdate(const UpdateTarget& target, const DownloadClient& client,
-                             const std::string& baseUrl, const AskUser& ask)
+                             const std::string& baseUrl, const AskUser& ask,
+                             const UpdateChecks& checks, FailureCause* cause)
 {
     DirectTransferRunner transfers;
-    return RunOnlineUpdate(target, client, baseUrl, ask, transfers);
+    return RunOnlineUpdate(target, client, baseUrl, ask, transfers, checks, cause);
 }
 
 } // namespace qnd

@@ -44,13 +44,22 @@ struct UpdateTarget {
     bool& updating; // true exactly while RunOnlineUpdate runs
 };
 
-// A message the activation handler shows for a result.
+// A message the activation handler shows for a result. The no-response
+// message names the cause, when it is known, on a second line.
 struct UpdateMessage {
-    std::string_view text; // Shift-JIS
+    std::string text; // Shift-JIS
     MessageKind kind = MessageKind::Info;
     ButtonSet buttons = ButtonSet::Ok;
 };
-std::optional<UpdateMessage> MessageForResult(UpdateResult result);
+std::optional<UpdateMessage> MessageForResult(UpdateResult result,
+                                              FailureCause cause = FailureCause::Unknown);
+
+// What the update asks of the version file beyond the manifest rules.
+struct UpdateChecks {
+    // The raw 32-byte Ed25519 public key the version file must be signed
+    // with (version_file.h); empty: no signature is asked for.
+    std::string publicKey;
+};
 
 // The text order of versions: bytes compared as unsigned values, a beginning
 // of a text is smaller than the text. True only when strictly greater.
@@ -61,11 +70,15 @@ bool IsNewerVersion(std::string_view versionLine, std::string_view dataVer);
 // all as they were. A stopped transfer counts as declined. The four files
 // are stored as one set (update_store.h): a data file or settings that may
 // not be written, or cannot be, throw FileError after updating is cleared.
+// cause, when given, receives why the result is NoResponse, when that is
+// known (Unknown otherwise).
 UpdateResult RunOnlineUpdate(const UpdateTarget& target, const DownloadClient& client,
                              const std::string& baseUrl, const AskUser& ask,
-                             TransferRunner& transfers);
+                             TransferRunner& transfers, const UpdateChecks& checks = {},
+                             FailureCause* cause = nullptr);
 // The same with the transfers on the calling thread.
 UpdateResult RunOnlineUpdate(const UpdateTarget& target, const DownloadClient& client,
-                             const std::string& baseUrl, const AskUser& ask);
+                             const std::string& baseUrl, const AskUser& ask,
+                             const UpdateChecks& checks = {}, FailureCause* cause = nullptr);
 
 } // namespace qnd

@@ -16,6 +16,17 @@ enum class UpdateResult : int {
     NoResponse = 4,   // the version file or a data file was not received whole
 };
 
+// Why the version file or a data file was not taken, when that is known;
+// the message of NoResponse names it on a line of its own.
+enum class FailureCause : int {
+    Unknown = 0,
+    Certificate,  // the server's certificate cannot be checked
+    Mismatch,     // a data file does not agree with the version file
+    BadSignature, // the version file's signature is missing or does not verify
+    Cut,          // the transfer was cut short, or its coding does not check
+    NoAnswer,     // no connection, or the server fell silent
+};
+
 // The dialog's answer: OK, or any other way of closing it.
 enum class DialogAnswer : std::uint16_t {
     Ok = 1,

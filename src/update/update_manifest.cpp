@@ -1,5 +1,7 @@
 #include <update/update_manifest.h>
 
+#include <fileio/data_files.h>
+
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -60,6 +62,12 @@ std::optional<std::string> ParseHash(std::string_view text)
     return lower;
 }
 
+bool IsDataFilePath(std::string_view path)
+{
+    return std::any_of(kUpdateDataFiles.begin(), kUpdateDataFiles.end(),
+                       [path](const UpdateFile& file) { return path == file.serverPath; });
+}
+
 struct DigestFree {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
@@ -88,17 +96,20 @@ std::string ManifestLine(std::string_view path, std::string_view bytes)
     return std::string(path) + " " + std::to_string(bytes.size()) + " " + Sha256Hex(bytes);
 }
 
-UpdateManifest UpdateManifest::FromVersionFile(const LineList& versionFile)
+std::optional<UpdateManifest> UpdateManifest::FromVersionFile(const LineList& versionFile)
 {
     UpdateManifest manifest;
     for (std::size_t i = 1; i < versionFile.Count(); ++i) {
         const std::vector<std::string_view> words = BlankSeparated(versionFile.Get(i));
-        if (words.size() != 3)
+        if (words.empty())
             continue;
+        if (words.size() != 3 || !IsDataFilePath(words[0]))
+            return std::nullopt;
         const auto size = ParseSize(words[1]);
         auto hash = ParseHash(words[2]);
-        if (size && hash)
-            manifest.entries_.push_back({std::string(words[0]), *size, std::move(*hash)});
+        if (!size || !hash)
+            return std::nullopt;
+        manifest.entries_.push_back({std::string(words[0]), *size, std::move(*hash)});
     }
     return manifest;
 }

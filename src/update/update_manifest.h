@@ -5,11 +5,13 @@
 //     qnd/cardlist_off.csv 2555 5f1c...e9   (path, size in bytes, SHA-256)
 //
 // the three separated by blanks, the hash in 64 hexadecimal digits: the
-// bytes the server serves for that path. Readers that take only the first
-// line of the version file are not disturbed by it.
+// bytes the server serves for that path, one of the four data files.
+// Readers that take only the first line of the version file are not
+// disturbed by it.
 #include <text/linelist.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,9 +26,12 @@ std::string ManifestLine(std::string_view path, std::string_view bytes);
 
 class UpdateManifest {
 public:
-    // The entries among the lines after the first; a line that is not an
-    // entry is not looked at, as earlier readers did not look at any.
-    static UpdateManifest FromVersionFile(const LineList& versionFile);
+    // The entries of the lines after the first. Every such line that is not
+    // empty must be an entry naming one of the four data files: a version
+    // file cut inside an entry, or one with a line nobody can check, gives
+    // nothing. A version line alone (or with empty lines) gives an empty
+    // manifest.
+    static std::optional<UpdateManifest> FromVersionFile(const LineList& versionFile);
 
     // A version file without entries vouches for nothing and asks for
     // nothing.

@@ -6,7 +6,10 @@
 # it again against a slow local update server: answers the question, drags
 # the window partly off the screen and back while the progress window shows
 # and checks that it was repainted, presses CANCEL and checks that nothing
-# was stored and nothing said. Keeps the last screenshots as artefacts.
+# was stored and nothing said. Last, runs the demo's signed update as make
+# run does (scripts/run-demo.sh on a copy of the build's app and update
+# folder) and answers it through to the end. Keeps the last screenshots as
+# artefacts.
 #
 #   main_window_desktop.sh APP_DIR ARTEFACT_PNG [SCALE [UPDATE_URL UPDATE_SITE]]
 #
@@ -62,7 +65,8 @@ if [ -z "$port" ] || [ ! -f "$update_site/qnd/newest.dat" ]; then
 fi
 python3 "$(dirname "$0")/../support/http_test_server.py" --root "$update_site" \
     --log "$work/requests.log" --port "$port" --serve-slowly 3000 >"$work/server.out" 2>&1 &
-pids+=($!)
+slow_server=$!
+pids+=($slow_server)
 for _ in $(seq 50); do [ -s "$work/server.out" ] && break; sleep 0.1; done
 [ -s "$work/server.out" ] || fail "the update server did not start on port $port"
 
@@ -112,3 +116,33 @@ xdotool search --onlyvisible --name '^frm_dlg$' >/dev/null && fail "a message sh
 
 close_quendle
 echo "desktop update case passed"
+
+# --- the demo's signed update, as make run runs it ------------------------
+kill "$slow_server"
+wait "$slow_server" 2>/dev/null || true
+demo_build="$work/demo-build"
+mkdir "$demo_build"
+cp -a "$app_dir" "$demo_build/app"
+cp -a "$update_site" "$demo_build/update-site"
+cp "$(dirname "$update_site")/CMakeCache.txt" "$demo_build/"
+site_version_file="$demo_build/update-site/qnd/newest.dat"
+grep -q '^signature ' "$site_version_file" || fail "the demo's update folder is not signed"
+start_quendle bash "$(dirname "$0")/../../scripts/run-demo.sh" "$demo_build" "$port"
+find_window
+question=$(timeout 20 xdotool search --sync --onlyvisible --name '^frm_dlg$' | head -1) ||
+    fail "the demo update's question did not appear"
+xdotool windowactivate --sync "$question" key Return
+version=$(head -1 "$site_version_file" | tr -d '\r')
+demo_ini="$demo_build/demo/qnd.ini"
+for _ in $(seq 100); do grep -q "^DataVer=$version" "$demo_ini" 2>/dev/null && break; sleep 0.1; done
+grep -q "^DataVer=$version" "$demo_ini" 2>/dev/null ||
+    fail "the demo's signed update did not record DataVer=$version"
+finished=$(timeout 20 xdotool search --sync --onlyvisible --name '^frm_dlg$' | head -1) ||
+    fail "the demo update's completion message did not appear"
+xdotool windowactivate --sync "$finished" key Return
+for f in cardlist_off.csv ex_list.csv revlist.csv card_history.txt; do
+    cmp -s "$demo_build/demo/$f" "$demo_build/update-site/qnd/$f" ||
+        fail "the demo's $f is not the signed update's"
+done
+close_quendle
+echo "desktop demo update case passed"

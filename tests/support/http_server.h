@@ -53,11 +53,55 @@ inline int ClosedPort()
     return ntohs(address.sin_port);
 }
 
-// The certificate an https test server presents, for the client to trust.
+// A certificate authority made when the test program first needs one, and
+// the certificate for 127.0.0.1 it signed, which the https test servers
+// present; both live in a folder removed when the program ends. No key lies
+// in the tree, and nothing outside the tests trusts the authority.
+struct TestTls {
+    std::string authority; // the authority's certificate, PEM
+    std::string certificate;
+    std::string key;
+};
+
+inline constexpr const char* kMakeTestTls = R"(set -e
+cd "$1"
+openssl req -x509 -new -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes \
+  -keyout ca.key -out ca.pem -days 2 -subj "/CN=Quendle test CA" \
+  -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign"
+openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes \
+  -keyout server.key -out server.csr -subj "/CN=127.0.0.1"
+printf 'subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' >server.ext
+openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 \
+  -extfile server.ext -out server.pem
+)";
+
+inline const TestTls& TestTlsFiles()
+{
+    static const TempDir dir("qnd_test_ca_");
+    static const TestTls tls = [] {
+        std::string script = kMakeTestTls;
+        std::string folder = dir.Path().string();
+        std::vector<char*> argv{const_cast<char*>("sh"), const_cast<char*>("-c"), script.data(),
+                                const_cast<char*>("sh"), folder.data(),           nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        const int failed = ::posix_spawnp(&pid, "sh", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        if (failed != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0)
+            throw std::runtime_error("cannot make the test certificate authority with openssl");
+        return TestTls{dir.File("ca.pem"), dir.File("server.pem"), dir.File("server.key")};
+    }();
+    return tls;
+}
+
+// The certificate a client trusts to reach an https test server.
 inline std::string TestCertificateFile()
 {
-    return std::string(QUENDLE_HTTP_SERVER).substr(0, std::string(QUENDLE_HTTP_SERVER).rfind('/')) +
-           "/tls/test_server.pem";
+    return TestTlsFiles().authority;
 }
 
 class HttpTestServer {
@@ -122,8 +166,8 @@ private:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
         std::string script = QUENDLE_HTTP_SERVER;
-        std::string certificate = TestCertificateFile();
-        std::string key = certificate.substr(0, certificate.size() - 4) + ".key";
+        std::string certificate = TestTlsFiles().certificate;
+        std::string key = TestTlsFiles().key;
         std::vector<char*> argv{const_cast<char*>("python3"), script.data(),
                                 const_cast<char*>("--root"),  root_.data(),
                                 const_cast<char*>("--log"),   logPath_.data()};

@@ -20,6 +20,7 @@ import socket
 import ssl
 import threading
 import time
+import zlib
 
 STALL_SECONDS = 30          # far past any test's silence limit
 TRICKLE_PIECES = 10
@@ -33,6 +34,11 @@ def pattern(count):
     """A body whose every byte tells its position, so a lost or repeated
     chunk shows up in the comparison."""
     return bytes(i % 251 for i in range(count))
+
+
+def two_thirds(coded):
+    """A coded stream cut short, its trailer and some of its data gone."""
+    return coded[:len(coded) * 2 // 3]
 
 
 class Log:
@@ -210,6 +216,32 @@ class Handler(http.server.BaseHTTPRequestHandler):
         else:
             self.send_file(relative)
 
+    def gzip_cut(self, relative):
+        # The coded stream cut a third short, yet framed whole by its
+        # Content-Length: a truncated .gz served by gzip_static.
+        self.send_file(relative, [("Content-Encoding", "gzip")],
+                       lambda body: two_thirds(gzip.compress(body, mtime=0)))
+
+    def gzip_bad_crc(self, relative):
+        def coder(body):
+            coded = bytearray(gzip.compress(body, mtime=0))
+            coded[-8] ^= 0x01  # the first byte of the CRC-32 in the trailer
+            return bytes(coded)
+        self.send_file(relative, [("Content-Encoding", "gzip")], coder)
+
+    def gzip_trailing(self, relative):
+        # A whole member with a byte after it.
+        self.send_file(relative, [("Content-Encoding", "gzip")],
+                       lambda body: gzip.compress(body, mtime=0) + b"x")
+
+    def deflate(self, relative):
+        # HTTP's deflate: the zlib stream, with its Adler-32.
+        self.send_file(relative, [("Content-Encoding", "deflate")], zlib.compress)
+
+    def deflate_cut(self, relative):
+        self.send_file(relative, [("Content-Encoding", "deflate")],
+                       lambda body: two_thirds(zlib.compress(body)))
+
     def coded(self, rest):
         # /coded/CODING/FILE: the file's bytes as they are, labelled CODING.
         coding, _, relative = rest.partition("/")
@@ -301,6 +333,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         ("/gzip/", gzip_always),
         ("/gzip-if-asked/", gzip_if_asked),
         ("/coded/", coded),
+        ("/gzip-cut/", gzip_cut),
+        ("/gzip-bad-crc/", gzip_bad_crc),
+        ("/gzip-trailing/", gzip_trailing),
+        ("/deflate/", deflate),
+        ("/deflate-cut/", deflate_cut),
         ("/close/", close_delimited),
         ("/close-short/", close_delimited_short),
         ("/close-data/", close_delimited_data),
