@@ -105,6 +105,26 @@ TEST(SettingsDialog, SetOptionsSetsTheBoxesInOrder)
     }
 }
 
+// Without an update server the update box cannot be switched and OK keeps
+// the setting it was given; with one again, the box shows that setting.
+TEST(SettingsDialog, AnUnavailableUpdateBoxKeepsTheGivenSetting)
+{
+    for (bool given : {true, false}) {
+        SettingsFixture f;
+        QCheckBox* update = f.dialog.OptionBoxes()[0];
+        f.dialog.SetOnlineUpdateAvailable(false);
+        f.dialog.SetOptions(ToConfig({given, true, false, true}));
+        EXPECT_FALSE(update->isEnabled()) << given;
+        EXPECT_EQ(f.Boxes(), (Options{false, true, false, true})) << given;
+        EXPECT_EQ(FromConfig(f.dialog.CheckedOptions()), (Options{given, true, false, true}))
+            << given;
+
+        f.dialog.SetOnlineUpdateAvailable(true);
+        EXPECT_TRUE(update->isEnabled()) << given;
+        EXPECT_EQ(f.Boxes(), (Options{given, true, false, true})) << given;
+    }
+}
+
 // OK hands over what the boxes show when it is pressed, not what SetOptions
 // gave them.
 TEST(SettingsDialog, OkAppliesTheBoxesInOrderAndCloses)

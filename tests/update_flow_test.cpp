@@ -444,6 +444,37 @@ TEST_F(UpdateFlow, OnlineUpdateOffSendsNothingUntilTheSettingsDialogTurnsItOn)
     EXPECT_EQ(Requests(), std::vector<std::string>{"/qnd/newest.dat"});
 }
 
+// A program built without an update server: the first activation with the
+// online update on, as by default, fetches nothing and says nothing; the
+// settings dialog's update box is unavailable, and OK keeps the setting.
+TEST_F(UpdateFlow, WithoutAnUpdateAddressNothingIsFetchedOrSaidAndTheBoxIsUnavailable)
+{
+    Tfrm_main& window = Open();
+    window.SetUpdateSource(std::make_unique<StubbedClient>(true), "");
+    DialogAnswers answers({Qt::Key_Escape, Qt::Key_Escape});
+    window.ape_mainActivate();
+    EXPECT_TRUE(answers.Messages().empty());
+    EXPECT_TRUE(Requests().empty());
+
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        QCheckBox* update = sub_->OptionBoxes()[0]; // cbx_OnlineUpdate
+        EXPECT_FALSE(update->isEnabled());
+        EXPECT_FALSE(update->isChecked());
+        QTest::mouseClick(update, Qt::LeftButton);
+        EXPECT_FALSE(update->isChecked());
+        sub_->OptionBoxes()[3]->setChecked(true); // cbx_noScrollBar still applies
+        sub_->OkButton()->click();
+        answered = true;
+    });
+    window.spb_configClick();
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(window.CurrentSettings().OnlineUpdate);
+    EXPECT_TRUE(window.CurrentSettings().noScrollBar);
+    EXPECT_NE(AppFile(kSettingsFileName).find("OnlineUpdate=1\r\n"), std::string::npos);
+    EXPECT_TRUE(answers.Messages().empty());
+}
+
 TEST_F(UpdateFlow, ADataFileThatCannotBeStoredIsReportedAndTheOldFilesStay)
 {
     Tfrm_main& window = Open();

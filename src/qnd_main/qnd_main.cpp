@@ -301,6 +301,7 @@ void Tfrm_main::OpenSettingsDialog()
 {
     if (updating_ || !frm_sub_)
         return;
+    frm_sub_->SetOnlineUpdateAvailable(HasUpdateSource());
     frm_sub_->SetOptions(ConfigOptionsOf(settings_));
     frm_sub_->exec();
 }
@@ -354,7 +355,7 @@ void Tfrm_main::ape_mainActivate()
 // error of the update skips the steps after it.
 void Tfrm_main::Activate()
 {
-    if (firstActivation_ && settings_.OnlineUpdate) {
+    if (firstActivation_ && settings_.OnlineUpdate && HasUpdateSource()) {
         FormPaint();
         firstActivation_ = false;
         ShowUpdateResult(RunOnlineUpdate());

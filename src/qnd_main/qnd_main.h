@@ -49,8 +49,10 @@ public:
     // given, the settings button does nothing and the update asks no one.
     void SetDialogs(Tfrm_sub* sub, Tfrm_dlg* dlg);
     // Where the online update fetches from: the built-in server folder unless
-    // told otherwise.
+    // told otherwise. An empty folder address means no online update: the
+    // activation fetches nothing and the settings dialog offers no switch.
     void SetUpdateSource(std::unique_ptr<DownloadClient> client, std::string baseUrl);
+    bool HasUpdateSource() const { return !updateBaseUrl_.empty(); }
 
     // Handlers, named after the controls they serve. The ones the user
     // starts directly report an error they raise themselves (through

@@ -62,7 +62,8 @@ std::array<QCheckBox*, 4> Tfrm_sub::OptionBoxes() const
 
 void Tfrm_sub::SetOptions(const ConfigOptions& options)
 {
-    cbx_OnlineUpdate_->setChecked(options.OnlineUpdate);
+    givenOnlineUpdate_ = options.OnlineUpdate;
+    cbx_OnlineUpdate_->setChecked(onlineUpdateAvailable_ && options.OnlineUpdate);
     cbx_AutoIMEControl_->setChecked(options.AutoIMEControl);
     cbx_AutoFocus_->setChecked(options.AutoFocus);
     cbx_noScrollBar_->setChecked(options.noScrollBar);
@@ -70,10 +71,22 @@ void Tfrm_sub::SetOptions(const ConfigOptions& options)
 
 ConfigOptions Tfrm_sub::CheckedOptions() const
 {
-    return {.OnlineUpdate = cbx_OnlineUpdate_->isChecked(),
+    return {.OnlineUpdate =
+                onlineUpdateAvailable_ ? cbx_OnlineUpdate_->isChecked() : givenOnlineUpdate_,
             .AutoIMEControl = cbx_AutoIMEControl_->isChecked(),
             .AutoFocus = cbx_AutoFocus_->isChecked(),
             .noScrollBar = cbx_noScrollBar_->isChecked()};
+}
+
+void Tfrm_sub::SetOnlineUpdateAvailable(bool available)
+{
+    if (available == onlineUpdateAvailable_)
+        return;
+    if (!available)
+        givenOnlineUpdate_ = cbx_OnlineUpdate_->isChecked();
+    onlineUpdateAvailable_ = available;
+    cbx_OnlineUpdate_->setEnabled(available);
+    cbx_OnlineUpdate_->setChecked(available && givenOnlineUpdate_);
 }
 
 // The dialog closes only through OK and Cancel: QDialog's Escape (close) and

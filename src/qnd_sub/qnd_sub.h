@@ -31,6 +31,10 @@ public:
     void SetOptions(const ConfigOptions& options);
     // What the boxes show now; OK hands this to ApplyConfig.
     ConfigOptions CheckedOptions() const;
+    // In a program without an update server the online update box is shown
+    // disabled and unchecked, and OK hands back the OnlineUpdate value
+    // SetOptions gave, so the setting in qnd.ini stays as it was.
+    void SetOnlineUpdateAvailable(bool available);
 
     // What the dialog shows, for tests: the boxes OnlineUpdate,
     // AutoIMEControl, AutoFocus, noScrollBar, which is also their tab order.
@@ -49,6 +53,8 @@ private:
 
     ApplyConfig applyConfig_;
     const ErrorReporter& reporter_;
+    bool onlineUpdateAvailable_ = true;
+    bool givenOnlineUpdate_ = false; // the setting, while the box cannot show it
     QCheckBox* cbx_OnlineUpdate_ = nullptr;
     QCheckBox* cbx_AutoIMEControl_ = nullptr;
     QCheckBox* cbx_AutoFocus_ = nullptr;
