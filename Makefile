@@ -37,7 +37,7 @@ build: deps
 
 test: test-plain test-asan test-fuzz package-check
 
-test-plain: build test-deps
+test-plain: test-deps build
 	ctest --no-tests=error --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 test-asan: test-deps
