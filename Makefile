@@ -1,6 +1,7 @@
 # The two commands a newcomer needs:
 #   make test   installs what is missing, builds, runs the whole suite
-#               (plain, then under ASan+UBSan, then the fuzz targets)
+#               (plain, then under ASan+UBSan, then the fuzz targets, then
+#               the package in a fresh Debian root)
 #   make run    installs what is missing, builds, starts Quendle
 # and, for measurements, make bench; make package builds the Debian package.
 
@@ -22,7 +23,7 @@ WERROR     := -DQUENDLE_WERROR=ON
 SAN_ENV    := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
               UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all deps test-deps build test test-plain test-asan test-fuzz bench run package clean
+.PHONY: all deps test-deps build test test-plain test-asan test-fuzz bench run package package-check clean
 
 all: build
 
@@ -47,9 +48,9 @@ $(DEMO_KEY): | deps
 	chmod 600 $@.tmp
 	mv $@.tmp $@
 
-test: test-plain test-asan test-fuzz
+test: test-plain test-asan test-fuzz package-check
 
-test-plain: build test-deps
+test-plain: test-deps build
 	ctest --no-tests=error --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 test-asan: test-deps
@@ -71,16 +72,25 @@ bench: build
 	$(BUILD)/bench/search_bench
 	$(BUILD)/bench/window_bench
 
-# A release build of its own, against the update server the program is
-# configured for (UPDATE_URL=http://host/quendle/ chooses it) and the
-# publisher's key (UPDATE_KEY=, the base64 qnd_publish --public-key prints),
-# never the local test server or the throw-away key of the builds above.
+# A release build of its own, never against the local test server or the
+# throw-away key of the builds above: without UPDATE_URL it has no online
+# update at all; UPDATE_URL=http://host/quendle/ names a real server and
+# UPDATE_KEY= the publisher's key (the base64 qnd_publish --public-key
+# prints). Both are always passed, so that earlier values do not linger in
+# the cache.
 package: deps
 	cmake -S . -B $(PACKAGE_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
-	  -DQUENDLE_TESTS=OFF -DQUENDLE_BENCH=OFF \
-	  $(if $(UPDATE_URL),-DQUENDLE_UPDATE_URL=$(UPDATE_URL)) \
+	  -DQUENDLE_TESTS=OFF -DQUENDLE_BENCH=OFF -DQUENDLE_UPDATE_URL=$(UPDATE_URL) \
 	  -DQUENDLE_UPDATE_KEY=$(UPDATE_KEY)
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target package
+
+# The package a user installs: lint-clean, and in a fresh minimal Debian 12
+# root it installs with apt, shows Japanese, finds a card and says nothing at
+# start (about a minute, most of it fetching the root's packages).
+package-check: package test-deps
+	deb=$$(ls -t $(PACKAGE_BUILD)/quendle_*.deb | head -1) && \
+	  lintian --info --display-info --fail-on error,warning "$$deb" && \
+	  tests/install/fresh_root_check.sh "$$deb" $(PACKAGE_BUILD)/artefacts
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Quendle needs to build, run and test, when they
-# are missing. Uses sudo when not run as root.
-#   install-deps.sh        what building and running need
+# Installs the Debian packages that make run, make bench, make package and
+# make test need, when they are missing, on any Debian 12 from a minimal one
+# up (git and make come first, to get and drive the sources). Uses sudo when
+# not run as root.
+#   install-deps.sh        what building, running, measuring and packaging need
 #   install-deps.sh test   that and what only the tests use
 set -euo pipefail
 
@@ -11,12 +13,16 @@ packages=(
   clang libclang-rt-14-dev
   qt6-base-dev fonts-ipafont-gothic libcurl4-openssl-dev libssl-dev zlib1g-dev openssl python3
   xvfb openbox xdotool x11-utils imagemagick iproute2
-  desktop-file-utils appstream dpkg-dev weston xwayland qt6-wayland
+  desktop-file-utils appstream weston xwayland qt6-wayland
+  # CPack's Debian generator: dpkg-shlibdeps, and file to tell executables.
+  dpkg-dev file
 )
 # A real input method with a Japanese engine, a private session bus and the
-# clipboard tool the desktop tests drive them with. Only the tests get them:
-# make run leaves the user's input method as it is.
-test_packages=(fcitx5 fcitx5-anthy fcitx5-frontend-qt6 dbus-daemon dbus-bin xclip)
+# clipboard tool the desktop tests drive them with; lintian and mmdebstrap
+# for the package check. Only the tests get them: make run leaves the
+# user's input method as it is.
+test_packages=(fcitx5 fcitx5-anthy fcitx5-frontend-qt6 dbus-daemon dbus-bin xclip
+  lintian mmdebstrap)
 [ "${1:-}" = test ] && packages+=("${test_packages[@]}")
 
 missing=()
@@ -27,8 +33,21 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
 sudo=()
-[ "$(id -u)" -ne 0 ] && sudo=(sudo)
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    cat >&2 <<EOF
+install-deps.sh: these Debian packages are missing, and installing them needs
+root, but you are not root and there is no sudo. Ask someone with root to run
+
+  apt-get update && apt-get install --no-install-recommends ${missing[*]}
+
+(or, as root, $0${1:+ $1}), then run your make command again.
+EOF
+    exit 1
+  fi
+  sudo=(sudo)
+fi
+echo "Installing: ${missing[*]}"
 "${sudo[@]}" apt-get update
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

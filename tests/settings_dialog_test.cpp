@@ -105,6 +105,26 @@ TEST(SettingsDialog, SetOptionsSetsTheBoxesInOrder)
     }
 }
 
+// Without an update server the update box cannot be switched and OK keeps
+// the setting it was given; with one again, the box shows that setting.
+TEST(SettingsDialog, AnUnavailableUpdateBoxKeepsTheGivenSetting)
+{
+    for (bool given : {true, false}) {
+        SettingsFixture f;
+        QCheckBox* update = f.dialog.optionBoxes()[0];
+        f.dialog.setOnlineUpdateAvailable(false);
+        f.dialog.setOptions(ToConfig({given, true, false, true}));
+        EXPECT_FALSE(update->isEnabled()) << given;
+        EXPECT_EQ(f.Boxes(), (Options{false, true, false, true})) << given;
+        EXPECT_EQ(FromConfig(f.dialog.checkedOptions()), (Options{given, true, false, true}))
+            << given;
+
+        f.dialog.setOnlineUpdateAvailable(true);
+        EXPECT_TRUE(update->isEnabled()) << given;
+        EXPECT_EQ(f.Boxes(), (Options{given, true, false, true})) << given;
+    }
+}
+
 // OK hands over what the boxes show when it is pressed, not what setOptions
 // gave them.
 TEST(SettingsDialog, OkAppliesTheBoxesInOrderAndCloses)

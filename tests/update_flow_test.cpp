@@ -463,6 +463,37 @@ TEST_F(UpdateFlow, OnlineUpdateOffSendsNothingUntilTheSettingsDialogTurnsItOn)
     EXPECT_EQ(Requests(), std::vector<std::string>{"/qnd/newest.dat"});
 }
 
+// A program built without an update server: the first activation with the
+// online update on, as by default, fetches nothing and says nothing; the
+// settings dialog's update box is unavailable, and OK keeps the setting.
+TEST_F(UpdateFlow, WithoutAnUpdateAddressNothingIsFetchedOrSaidAndTheBoxIsUnavailable)
+{
+    MainWindow& window = Open();
+    window.setUpdateSource(std::make_unique<StubbedClient>(true), "");
+    DialogAnswers answers({Qt::Key_Escape, Qt::Key_Escape});
+    window.activate();
+    EXPECT_TRUE(answers.Messages().empty());
+    EXPECT_TRUE(Requests().empty());
+
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        QCheckBox* update = sub_->optionBoxes()[0]; // the online update box
+        EXPECT_FALSE(update->isEnabled());
+        EXPECT_FALSE(update->isChecked());
+        QTest::mouseClick(update, Qt::LeftButton);
+        EXPECT_FALSE(update->isChecked());
+        sub_->optionBoxes()[3]->setChecked(true); // the scroll bar box still applies
+        sub_->okButton()->click();
+        answered = true;
+    });
+    window.openSettingsDialog();
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(window.currentSettings().OnlineUpdate);
+    EXPECT_TRUE(window.currentSettings().noScrollBar);
+    EXPECT_NE(AppFile(kSettingsFileName).find("OnlineUpdate=1\r\n"), std::string::npos);
+    EXPECT_TRUE(answers.Messages().empty());
+}
+
 TEST_F(UpdateFlow, ADataFileThatCannotBeStoredIsReportedAndTheOldFilesStay)
 {
     MainWindow& window = Open();

@@ -319,6 +319,7 @@ void MainWindow::runSettingsDialog()
 {
     if (updating_ || !settingsDialog_)
         return;
+    settingsDialog_->setOnlineUpdateAvailable(hasUpdateSource());
     settingsDialog_->setOptions(ConfigOptionsOf(settings_));
     settingsDialog_->exec();
 }
@@ -372,7 +373,7 @@ void MainWindow::activate()
 // error of the update skips the steps after it.
 void MainWindow::runActivation()
 {
-    if (firstActivation_ && settings_.OnlineUpdate) {
+    if (firstActivation_ && settings_.OnlineUpdate && hasUpdateSource()) {
         repaintFromBuffer();
         firstActivation_ = false;
         const UpdateResult result = runOnlineUpdate();

@@ -52,9 +52,12 @@ public:
     // Where the online update fetches from, and the key its version file
     // must be signed with: the built-in server folder and key unless told
     // otherwise. A source given here asks for the signature that checks
-    // names, and for none when it names no key.
+    // names, and for none when it names no key. An empty folder address
+    // means no online update: the activation fetches nothing and the
+    // settings dialog offers no switch.
     void setUpdateSource(std::unique_ptr<DownloadClient> client, std::string baseUrl,
                          UpdateChecks checks = {});
+    bool hasUpdateSource() const { return !updateBaseUrl_.empty(); }
 
     // Handlers, named for what they do. The ones the user starts directly
     // report an error they raise themselves (through reporter()) and

@@ -63,7 +63,8 @@ std::array<QCheckBox*, 4> SettingsDialog::optionBoxes() const
 
 void SettingsDialog::setOptions(const ConfigOptions& options)
 {
-    onlineUpdateBox_->setChecked(options.OnlineUpdate);
+    givenOnlineUpdate_ = options.OnlineUpdate;
+    onlineUpdateBox_->setChecked(onlineUpdateAvailable_ && options.OnlineUpdate);
     autoImeControlBox_->setChecked(options.AutoIMEControl);
     autoFocusBox_->setChecked(options.AutoFocus);
     noScrollBarBox_->setChecked(options.noScrollBar);
@@ -71,10 +72,22 @@ void SettingsDialog::setOptions(const ConfigOptions& options)
 
 ConfigOptions SettingsDialog::checkedOptions() const
 {
-    return {.OnlineUpdate = onlineUpdateBox_->isChecked(),
+    return {.OnlineUpdate =
+                onlineUpdateAvailable_ ? onlineUpdateBox_->isChecked() : givenOnlineUpdate_,
             .AutoIMEControl = autoImeControlBox_->isChecked(),
             .AutoFocus = autoFocusBox_->isChecked(),
             .noScrollBar = noScrollBarBox_->isChecked()};
+}
+
+void SettingsDialog::setOnlineUpdateAvailable(bool available)
+{
+    if (available == onlineUpdateAvailable_)
+        return;
+    if (!available)
+        givenOnlineUpdate_ = onlineUpdateBox_->isChecked();
+    onlineUpdateAvailable_ = available;
+    onlineUpdateBox_->setEnabled(available);
+    onlineUpdateBox_->setChecked(available && givenOnlineUpdate_);
 }
 
 // The dialog closes only through OK and Cancel: QDialog's Escape (close) and

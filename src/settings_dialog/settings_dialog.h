@@ -32,6 +32,10 @@ public:
     void setOptions(const ConfigOptions& options);
     // What the boxes show now; OK hands this to applyOptions.
     ConfigOptions checkedOptions() const;
+    // In a program without an update server the online update box is shown
+    // disabled and unchecked, and OK hands back the OnlineUpdate value
+    // setOptions gave, so the setting in qnd.ini stays as it was.
+    void setOnlineUpdateAvailable(bool available);
 
     // What the dialog shows, for tests: the boxes OnlineUpdate,
     // AutoIMEControl, AutoFocus, noScrollBar, which is also their tab order.
@@ -50,6 +54,8 @@ private:
 
     ApplyOptions applyOptions_;
     const ErrorReporter& reporter_;
+    bool onlineUpdateAvailable_ = true;
+    bool givenOnlineUpdate_ = false; // the setting, while the box cannot show it
     QCheckBox* onlineUpdateBox_ = nullptr;
     QCheckBox* autoImeControlBox_ = nullptr;
     QCheckBox* autoFocusBox_ = nullptr;

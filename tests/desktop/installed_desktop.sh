@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The installed program, as a user runs it: the installation is made
 # read-only and Quendle runs as an ordinary user with a fresh home, in a
-# private Xvfb display under openbox. It must start, fill the user's data
-# folder from the installed data, find a sample card by keyword and save the
-# Online lamp in the user's qnd.ini, and leave the installation exactly as it
-# was.
+# private Xvfb display under openbox. It must start, carry the window class
+# its menu entry names, fill the user's data folder from the installed data,
+# find a sample card by keyword and save the Online lamp in the user's
+# qnd.ini, and leave the installation exactly as it was.
 #
 #   installed_desktop.sh install BUILD_DIR ARTEFACT_PNG   cmake --install into a temporary prefix
 #   installed_desktop.sh deb PACKAGE_DEB ARTEFACT_PNG     dpkg-deb -x into a temporary root
@@ -62,6 +62,13 @@ fi
 start_quendle "${as_user[@]}" env HOME="$home" "$prefix/bin/quendle"
 
 find_window
+# A desktop shell ties the running window to its menu entry, and so to the
+# entry's name and icon, by the window's class.
+entry=$(find "$prefix/share/applications" -name '*.desktop')
+entry_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+window_class=$(xprop -id "$window" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = ".*", "\(.*\)"$/\1/p')
+[ -n "$entry_class" ] && [ "$window_class" = "$entry_class" ] ||
+    fail "the window's class is '$window_class', the menu entry's StartupWMClass '$entry_class'"
 for f in "${data_files[@]}"; do
     cmp -s "$installed_data/$f" "$user_data/$f" || fail "$f was not copied into $user_data"
 done

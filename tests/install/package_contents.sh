@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package: its name, what it installs, that dpkg-shlibdeps gave it
-# the dependencies of the libraries the program links, and that it carries
-# no maintainer scripts.
+# the dependencies of the libraries the program links beside the Japanese
+# face, what it recommends, and that it carries no maintainer scripts.
 #
 #   package_contents.sh PACKAGE_DEB VERSION APP_ID
 set -euo pipefail
@@ -24,6 +24,9 @@ expected=(
     ./usr/share/quendle/revlist.csv
     "./usr/share/applications/$id.desktop"
     "./usr/share/metainfo/$id.metainfo.xml"
+    ./usr/share/man/man1/quendle.1.gz
+    ./usr/share/doc/quendle/copyright
+    ./usr/share/doc/quendle/changelog.gz
 )
 for size in 48 64 128 256; do
     expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/$id.png")
@@ -38,6 +41,12 @@ depends=$(dpkg-deb --field "$deb" Depends)
 for library in libc6 libstdc++6 libqt6widgets6 libcurl4; do
     grep -q "\b$library\b" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
+
+# Every text is Japanese: without a Japanese face it shows as boxes.
+grep -qF 'fonts-ipafont-gothic | fonts-japanese-gothic' <<<"$depends" ||
+    fail "Depends lacks a Japanese face: $depends"
+[ "$(dpkg-deb --field "$deb" Recommends)" = qt6-wayland ] ||
+    fail "Recommends is '$(dpkg-deb --field "$deb" Recommends)', not qt6-wayland"
 
 control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | grep -v '^$' | sort | tr '\n' ' ')
 [ "$control" = "control md5sums " ] || fail "control archive holds more than control and md5sums: $control"
