@@ -13,10 +13,12 @@ packages=(
   xvfb openbox xdotool x11-utils imagemagick iproute2
   desktop-file-utils appstream dpkg-dev weston xwayland qt6-wayland
 )
-# A real input method with a Japanese engine, a private session bus and the
-# clipboard tool the desktop tests drive them with. Only the tests get them:
-# make run leaves the user's input method as it is.
-test_packages=(fcitx5 fcitx5-anthy fcitx5-frontend-qt6 dbus-daemon dbus-bin xclip)
+# Real input methods with Japanese engines (fcitx5 with Anthy, IBus with
+# Mozc), a private session bus and the tools the desktop tests drive them
+# with (gdbus talks to IBus's own bus). Only the tests get them: make run
+# leaves the user's input method as it is.
+test_packages=(fcitx5 fcitx5-anthy fcitx5-frontend-qt6 ibus ibus-mozc libglib2.0-bin
+               dbus-daemon dbus-bin xclip)
 [ "${1:-}" = test ] && packages+=("${test_packages[@]}")
 
 missing=()
