@@ -4,11 +4,11 @@
 // order, nothing when the mode is off, nothing and no message when there is
 // no input method or no bus, and an input method that never answers does not
 // hold up the user-interface thread. Also where IBus's bus address is found.
+#include <main_window/keyword_box.h>
 #include <platform/fcitx5_route.h>
 #include <platform/ibus_address.h>
 #include <platform/ibus_route.h>
 #include <platform/input_method_switch.h>
-#include <qnd_main/keyword_box.h>
 
 #include <support/test_support.h>
 
@@ -215,7 +215,7 @@ public:
         keyword_ = new KeywordBox(&window_);
         other_ = new QLineEdit(&window_);
         other_->move(0, 30);
-        keyword_->SetInputMethodSwitch(imeSwitch);
+        keyword_->setInputMethodSwitch(imeSwitch);
         window_.show();
         window_.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
@@ -305,28 +305,28 @@ TEST_F(KeywordBoxOnBus, EachFocusInSwitchesOnOnceAndFocusOutSendsNothing)
     window_.FocusOther();
     window_.FocusKeyword();
     window_.FocusOther();
-    ASSERT_FALSE(switch_->Busy());
+    ASSERT_FALSE(switch_->busy());
     window_.FocusKeyword();
     EXPECT_EQ(WaitForCalls(6),
               (Calls{"State", "Activate", "State", "Activate", "State", "Activate"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !switch_->Busy(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !switch_->busy(); }, kWaitMs));
     EXPECT_EQ(controller_.Received().size(), 6u);
 }
 
 TEST_F(KeywordBoxOnBus, WithTheModeOffFocusSendsNothingUntilTheModeIsOnAgain)
 {
-    window_.Keyword().SetImeMode(ImeMode::imDontCare);
+    window_.Keyword().setImeMode(ImeMode::AsUserLeft);
     for (int round = 0; round < 3; ++round) {
         window_.FocusOther();
         window_.FocusKeyword();
         // Nothing waits to be sent while the box keeps the focus.
-        EXPECT_FALSE(switch_->Busy());
+        EXPECT_FALSE(switch_->busy());
     }
     window_.FocusOther();
 
     // Taken up at the next focus. Had the rounds above sent anything, it
     // would have arrived first.
-    window_.Keyword().SetImeMode(ImeMode::imHira);
+    window_.Keyword().setImeMode(ImeMode::Hiragana);
     window_.FocusKeyword();
     EXPECT_EQ(WaitForCalls(2), kOneSwitch);
 }
@@ -339,7 +339,7 @@ TEST_F(KeywordBoxOnBus, TheSwitchGoesOutAsSoonAsFcitx5HasAFocusedContext)
     controller_.SetUnfocusedStates(3);
     window_.FocusKeyword();
     EXPECT_EQ(WaitForCalls(5), (Calls{"State", "State", "State", "State", "Activate"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !switch_->Busy(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !switch_->busy(); }, kWaitMs));
 
     // The focus leaves while fcitx5 still has none: the asking stops and no
     // switch follows once it has one.
@@ -349,7 +349,7 @@ TEST_F(KeywordBoxOnBus, TheSwitchGoesOutAsSoonAsFcitx5HasAFocusedContext)
     WaitForCalls(7);
     window_.FocusOther();
     controller_.SetUnfocusedStates(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !switch_->Busy(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !switch_->busy(); }, kWaitMs));
     const Calls calls = controller_.Received();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "Activate"), 1);
 }
@@ -468,7 +468,7 @@ public:
     }
     void WaitUntilDone()
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !switch_->Busy(); }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !switch_->busy(); }, kWaitMs));
     }
     FocusWindow& Window() { return window_; }
 
@@ -581,10 +581,10 @@ TEST_F(InputMethodBus, WithoutInputMethodOrBusNothingHappensAndNothingIsPrinted)
         SCOPED_TRACE(c.what);
         std::unique_ptr<InputMethodSwitch> sw = c.make(bus_);
         CapturedMessages messages;
-        sw->SwitchOnSoon();
-        EXPECT_TRUE(sw->Busy());
+        sw->switchOnSoon();
+        EXPECT_TRUE(sw->busy());
         // Until the error of the absent name, or the missing bus, is back.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !sw->Busy(); }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sw->busy(); }, kWaitMs));
         EXPECT_EQ(CapturedMessages::Taken(), std::vector<std::string>{});
         // The bus was not asked to start the controller.
         EXPECT_FALSE(std::filesystem::exists(bus_.StartedMark()));
@@ -596,18 +596,18 @@ TEST_F(InputMethodBus, AControllerThatNeverAnswersDoesNotHoldUpTheCaller)
     StartController();
     controller_.SetSilent(true);
     InputMethodSwitch sw(bus_.Connect());
-    sw.SwitchOnSoon();
+    sw.switchOnSoon();
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller_.SilentCallSeen(); }, 3 * kWaitMs));
     EXPECT_TRUE(controller_.CallerRanWhileCallOpen());
 
     // A focus-in while the call is open sends nothing more; the open call is
     // given up after a while and the next focus-in is sent again.
-    sw.SwitchOnSoon();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sw.Busy(); }, kWaitMs));
+    sw.switchOnSoon();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sw.busy(); }, kWaitMs));
     controller_.SetSilent(false);
-    sw.SwitchOnSoon();
+    sw.switchOnSoon();
     WaitForCalls(3);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sw.Busy(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sw.busy(); }, kWaitMs));
     EXPECT_EQ(controller_.Received(), (Calls{"State", "State", "Activate"}));
 }
 

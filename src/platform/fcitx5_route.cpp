@@ -10,7 +10,7 @@ namespace qnd {
 Fcitx5Route::Fcitx5Route(QObject* parent) : InputMethodRoute(parent)
 {
     retry_.setSingleShot(true);
-    connect(&retry_, &QTimer::timeout, this, &Fcitx5Route::AskState);
+    connect(&retry_, &QTimer::timeout, this, &Fcitx5Route::askState);
 }
 
 Fcitx5Route::Fcitx5Route(const QDBusConnection& bus, QObject* parent) : Fcitx5Route(parent)
@@ -20,22 +20,22 @@ Fcitx5Route::Fcitx5Route(const QDBusConnection& bus, QObject* parent) : Fcitx5Ro
 
 // Connecting is a short exchange with the local bus daemon, not with the
 // input method, and Qt's own plugins have mostly connected already.
-QDBusConnection& Fcitx5Route::Bus()
+QDBusConnection& Fcitx5Route::bus()
 {
     if (!bus_)
         bus_.emplace(QDBusConnection::sessionBus());
     return *bus_;
 }
 
-void Fcitx5Route::SwitchOn()
+void Fcitx5Route::switchOn()
 {
     wanted_ = true;
     asking_.start();
     retry_.stop();
-    AskState();
+    askState();
 }
 
-void Fcitx5Route::Drop()
+void Fcitx5Route::drop()
 {
     wanted_ = false;
     retry_.stop();
@@ -43,28 +43,29 @@ void Fcitx5Route::Drop()
 
 // One call at a time: a controller that does not answer is not sent another
 // until the first is given up; the answer serves the newest exchange.
-void Fcitx5Route::AskState()
+void Fcitx5Route::askState()
 {
-    if (pending_ == nullptr && Bus().isConnected())
-        Call(kFcitx5Controller.stateMethod, &Fcitx5Route::StateAnswered);
+    if (pending_ == nullptr && bus().isConnected())
+        sendCall(kFcitx5Controller.stateMethod, &Fcitx5Route::stateAnswered);
 }
 
-void Fcitx5Route::StateAnswered(QDBusPendingCallWatcher* answered)
+void Fcitx5Route::stateAnswered(QDBusPendingCallWatcher* answered)
 {
     const QDBusPendingReply<int> state = *answered;
-    Finished(answered);
+    forget(answered);
     // An error (no fcitx5, or no answer in time) ends the exchange.
     if (!wanted_ || state.isError())
         return;
     if (state.value() != kNoFocusedContext) {
-        Call(kFcitx5Controller.switchOnMethod, &Fcitx5Route::Finished);
+        sendCall(kFcitx5Controller.switchOnMethod, &Fcitx5Route::forget);
         wanted_ = false;
     } else if (std::chrono::milliseconds(asking_.elapsed()) < kGiveUpAfter) {
         retry_.start(kRetryPause);
     }
 }
 
-void Fcitx5Route::Call(const char* method, void (Fcitx5Route::*answered)(QDBusPendingCallWatcher*))
+void Fcitx5Route::sendCall(const char* method,
+                           void (Fcitx5Route::*answered)(QDBusPendingCallWatcher*))
 {
     const InputMethodController& c = kFcitx5Controller;
     QDBusMessage call = QDBusMessage::createMethodCall(c.service, c.path, c.interface, method);
@@ -72,11 +73,11 @@ void Fcitx5Route::Call(const char* method, void (Fcitx5Route::*answered)(QDBusPe
     // input method, or none, does not want it started.
     call.setAutoStartService(false);
     pending_ = new QDBusPendingCallWatcher(
-        Bus().asyncCall(call, static_cast<int>(kReplyTimeout.count())), this);
+        bus().asyncCall(call, static_cast<int>(kReplyTimeout.count())), this);
     connect(pending_, &QDBusPendingCallWatcher::finished, this, answered);
 }
 
-void Fcitx5Route::Finished(QDBusPendingCallWatcher* answered)
+void Fcitx5Route::forget(QDBusPendingCallWatcher* answered)
 {
     answered->deleteLater();
     if (pending_ == answered)

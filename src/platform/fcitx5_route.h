@@ -46,16 +46,16 @@ public:
     // On the given bus.
     explicit Fcitx5Route(const QDBusConnection& bus, QObject* parent = nullptr);
 
-    void SwitchOn() override;
-    void Drop() override;
-    bool Busy() const override { return retry_.isActive() || pending_ != nullptr; }
+    void switchOn() override;
+    void drop() override;
+    bool busy() const override { return retry_.isActive() || pending_ != nullptr; }
 
 private:
-    void AskState();
-    void StateAnswered(QDBusPendingCallWatcher* answered);
-    void Call(const char* method, void (Fcitx5Route::*answered)(QDBusPendingCallWatcher*));
-    void Finished(QDBusPendingCallWatcher* answered);
-    QDBusConnection& Bus();
+    void askState();
+    void stateAnswered(QDBusPendingCallWatcher* answered);
+    void sendCall(const char* method, void (Fcitx5Route::*answered)(QDBusPendingCallWatcher*));
+    void forget(QDBusPendingCallWatcher* answered);
+    QDBusConnection& bus();
 
     std::optional<QDBusConnection> bus_;
     QTimer retry_;

@@ -86,13 +86,13 @@ IBusRoute::IBusRoute(AddressFinder findAddress, QObject* parent)
     : InputMethodRoute(parent)
     , findAddress_(std::move(findAddress))
 {
-    connect(&connecting_, &QFutureWatcherBase::finished, this, &IBusRoute::Connected);
+    connect(&connecting_, &QFutureWatcherBase::finished, this, &IBusRoute::connected);
 }
 
 IBusRoute::IBusRoute(const QDBusConnection& bus, QObject* parent)
     : IBusRoute(AddressFinder{}, parent)
 {
-    UseBus(bus);
+    useBus(bus);
 }
 
 // A connection still being made is left to finish on its own: waiting for
@@ -103,17 +103,17 @@ IBusRoute::~IBusRoute()
         QDBusConnection::disconnectFromBus(bus_->name());
 }
 
-void IBusRoute::SwitchOn()
+void IBusRoute::switchOn()
 {
     wanted_ = true;
     waitingForEngine_ = false;
     if (bus_ && bus_->isConnected())
-        AskEngine();
+        askEngine();
     else
-        Connect();
+        connectToIBus();
 }
 
-void IBusRoute::Drop()
+void IBusRoute::drop()
 {
     wanted_ = false;
     waitingForEngine_ = false;
@@ -121,7 +121,7 @@ void IBusRoute::Drop()
 
 // Each time anew while there is no connection: IBus may have started since,
 // or restarted at another address.
-void IBusRoute::Connect()
+void IBusRoute::connectToIBus()
 {
     if (!findAddress_ || connecting_.isRunning())
         return;
@@ -137,41 +137,41 @@ void IBusRoute::Connect()
         }));
 }
 
-void IBusRoute::Connected()
+void IBusRoute::connected()
 {
     const QDBusConnection bus = connecting_.result();
     if (!bus.isConnected()) {
         QDBusConnection::disconnectFromBus(bus.name());
         return;
     }
-    UseBus(bus);
+    useBus(bus);
     ownConnection_ = true;
     if (wanted_)
-        AskEngine();
+        askEngine();
 }
 
-void IBusRoute::UseBus(const QDBusConnection& bus)
+void IBusRoute::useBus(const QDBusConnection& bus)
 {
     bus_.emplace(bus);
     bus_->connect(kIBus.service, kIBus.path, kIBus.interface, kIBus.engineChangedSignal, this,
-                  SLOT(EngineChanged(QString)));
+                  SLOT(engineChanged(QString)));
 }
 
 // One call at a time; the answer serves the newest exchange.
-void IBusRoute::AskEngine()
+void IBusRoute::askEngine()
 {
     if (pending_ != nullptr)
         return;
     QDBusMessage call =
         QDBusMessage::createMethodCall(kIBus.service, kIBus.path, kPropertiesInterface, "Get");
     call << QString::fromLatin1(kIBus.interface) << QString::fromLatin1(kIBus.engineProperty);
-    Call(call, &IBusRoute::EngineAnswered);
+    sendCall(call, &IBusRoute::engineAnswered);
 }
 
-void IBusRoute::EngineAnswered(QDBusPendingCallWatcher* answered)
+void IBusRoute::engineAnswered(QDBusPendingCallWatcher* answered)
 {
     const QDBusMessage reply = answered->reply();
-    Finished(answered);
+    forget(answered);
     if (!wanted_)
         return;
     const QString name = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
@@ -183,15 +183,15 @@ void IBusRoute::EngineAnswered(QDBusPendingCallWatcher* answered)
         waitingForEngine_ = name.isEmpty();
         return;
     }
-    Call(QDBusMessage::createMethodCall(engine_->busName, engine_->objectFolder,
-                                        kIntrospectableInterface, "Introspect"),
-         &IBusRoute::ObjectsAnswered);
+    sendCall(QDBusMessage::createMethodCall(engine_->busName, engine_->objectFolder,
+                                            kIntrospectableInterface, "Introspect"),
+             &IBusRoute::objectsAnswered);
 }
 
-void IBusRoute::ObjectsAnswered(QDBusPendingCallWatcher* answered)
+void IBusRoute::objectsAnswered(QDBusPendingCallWatcher* answered)
 {
     const QDBusPendingReply<QString> xml = *answered;
-    Finished(answered);
+    forget(answered);
     if (!wanted_)
         return;
     const QStringList objects = xml.isError() ? QStringList() : ChildNodes(xml.value());
@@ -203,19 +203,19 @@ void IBusRoute::ObjectsAnswered(QDBusPendingCallWatcher* answered)
         engine_->busName, QLatin1String(engine_->objectFolder) + u'/' + objects.constFirst(),
         kIBus.engineInterface, kIBus.propertyActivateMethod);
     call << QString::fromLatin1(kIBus.hiraganaProperty) << kIBus.checkedState;
-    Call(call, &IBusRoute::Finished);
+    sendCall(call, &IBusRoute::forget);
     wanted_ = false;
 }
 
-void IBusRoute::EngineChanged(const QString&)
+void IBusRoute::engineChanged(const QString&)
 {
     if (!wanted_ || !waitingForEngine_)
         return;
     waitingForEngine_ = false;
-    AskEngine();
+    askEngine();
 }
 
-void IBusRoute::Call(QDBusMessage call, void (IBusRoute::*answered)(QDBusPendingCallWatcher*))
+void IBusRoute::sendCall(QDBusMessage call, void (IBusRoute::*answered)(QDBusPendingCallWatcher*))
 {
     if (!bus_)
         return;
@@ -225,7 +225,7 @@ void IBusRoute::Call(QDBusMessage call, void (IBusRoute::*answered)(QDBusPending
     connect(pending_, &QDBusPendingCallWatcher::finished, this, answered);
 }
 
-void IBusRoute::Finished(QDBusPendingCallWatcher* answered)
+void IBusRoute::forget(QDBusPendingCallWatcher* answered)
 {
     answered->deleteLater();
     if (pending_ == answered)

@@ -70,22 +70,22 @@ public:
     explicit IBusRoute(const QDBusConnection& bus, QObject* parent = nullptr);
     ~IBusRoute() override;
 
-    void SwitchOn() override;
-    void Drop() override;
-    bool Busy() const override { return connecting_.isRunning() || pending_ != nullptr; }
+    void switchOn() override;
+    void drop() override;
+    bool busy() const override { return connecting_.isRunning() || pending_ != nullptr; }
 
 private slots:
-    void EngineChanged(const QString& engineName);
+    void engineChanged(const QString& engineName);
 
 private:
-    void Connect();
-    void Connected();
-    void UseBus(const QDBusConnection& bus);
-    void AskEngine();
-    void EngineAnswered(QDBusPendingCallWatcher* answered);
-    void ObjectsAnswered(QDBusPendingCallWatcher* answered);
-    void Call(QDBusMessage call, void (IBusRoute::*answered)(QDBusPendingCallWatcher*));
-    void Finished(QDBusPendingCallWatcher* answered);
+    void connectToIBus();
+    void connected();
+    void useBus(const QDBusConnection& bus);
+    void askEngine();
+    void engineAnswered(QDBusPendingCallWatcher* answered);
+    void objectsAnswered(QDBusPendingCallWatcher* answered);
+    void sendCall(QDBusMessage call, void (IBusRoute::*answered)(QDBusPendingCallWatcher*));
+    void forget(QDBusPendingCallWatcher* answered);
 
     AddressFinder findAddress_;
     QFutureWatcher<QDBusConnection> connecting_;

@@ -20,12 +20,12 @@ public:
 
     // Starts an exchange that ends in the switch, or joins the one under
     // way.
-    virtual void SwitchOn() = 0;
+    virtual void switchOn() = 0;
     // The focus has left the box: no further step is taken. A call already
     // out is not recalled; its answer is dropped.
-    virtual void Drop() = 0;
+    virtual void drop() = 0;
     // A call is out without an answer, or a next step is due.
-    virtual bool Busy() const = 0;
+    virtual bool busy() const = 0;
 };
 
 } // namespace qnd

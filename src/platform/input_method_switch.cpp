@@ -44,20 +44,20 @@ InputMethodSwitch::InputMethodSwitch(std::unique_ptr<InputMethodRoute> route, QO
     , route_(std::move(route))
 {
     timer_.setSingleShot(true);
-    connect(&timer_, &QTimer::timeout, route_.get(), &InputMethodRoute::SwitchOn);
+    connect(&timer_, &QTimer::timeout, route_.get(), &InputMethodRoute::switchOn);
 }
 
 InputMethodSwitch::~InputMethodSwitch() = default;
 
-void InputMethodSwitch::SwitchOnSoon()
+void InputMethodSwitch::switchOnSoon()
 {
     timer_.start(kDelay);
 }
 
-void InputMethodSwitch::Cancel()
+void InputMethodSwitch::cancel()
 {
     timer_.stop();
-    route_->Drop();
+    route_->drop();
 }
 
 } // namespace qnd

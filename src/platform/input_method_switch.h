@@ -51,12 +51,12 @@ public:
 
     // Sends the request kDelay from now; another call before then starts the
     // wait again, so a burst of focus changes sends one request.
-    void SwitchOnSoon();
-    // Drops a request not yet sent or not yet done: the focus has left, and
+    void switchOnSoon();
+    // drops a request not yet sent or not yet done: the focus has left, and
     // the input method of whatever takes it next is left alone.
-    void Cancel();
+    void cancel();
     // A request is waiting to be sent or its exchange is under way.
-    bool Busy() const { return timer_.isActive() || route_->Busy(); }
+    bool busy() const { return timer_.isActive() || route_->busy(); }
 
 private:
     std::unique_ptr<InputMethodRoute> route_;
