@@ -299,6 +299,8 @@ TEST_F(KeywordBoxOnBus, EachFocusInSwitchesOnOnceAndFocusOutSendsNothing)
     window_.FocusOther();
     window_.FocusKeyword();
     EXPECT_EQ(WaitForCalls(4), (Calls{"State", "Activate", "State", "Activate"}));
+    // Until the switch's answer is back.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !switch_->busy(); }, kWaitMs));
 
     // Gone again before the switch was sent: it is dropped, since it would
     // reach whatever has the focus now. The next focus-in sends its own.
