@@ -27,12 +27,17 @@ if [ "$(id -u)" = 0 ]; then
     cp "$app_dir/quendle" "$app_dir"/*.csv "$stage/app/"
     chown -R nobody:nogroup "$stage"
     chmod 755 "$stage"
+    # The X servers' socket folder, which nobody could not make as root
+    # would (on a fresh machine no X server has run yet).
+    mkdir -p /tmp/.X11-unix
+    chmod 1777 /tmp/.X11-unix
     status=0
     setpriv --reuid=nobody --regid=nogroup --clear-groups \
         bash "$stage/ibus_desktop.sh" "$stage/app" "$stage/artefact.png" || status=$?
     if [ -f "$stage/artefact.png" ]; then
         mkdir -p "$(dirname "$artefact")"
         cp "$stage/artefact.png" "$artefact"
+        echo "screenshot in $artefact"
     fi
     exit "$status"
 fi
@@ -205,4 +210,4 @@ click 481 11
 for _ in $(seq 100); do kill -0 "$quendle" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$quendle" 2>/dev/null && fail "the close button did not end Quendle"
 wait "$quendle" || fail "Quendle exited with an error"
-echo "IBus desktop run passed; screenshot in $artefact"
+echo "IBus desktop run passed"
