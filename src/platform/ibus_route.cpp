@@ -39,6 +39,9 @@ QString EngineNameOf(QVariant value)
     QString name;
     desc.beginStructure();
     desc >> typeName >> attachments >> name;
+    // Leaving the structure frees what reading it took; the fields after the
+    // name are not needed.
+    desc.endStructure();
     return typeName == QLatin1String(kEngineDescType) ? name : QString();
 }
 
