@@ -25,9 +25,9 @@ void KeywordBox::focusInEvent(QFocusEvent* event)
         inputMethodSwitch().switchOnSoon();
 }
 
-// Losing the focus leaves the input method as it is; only a switch still
-// waiting to be sent is dropped, since it would reach whatever has the focus
-// now.
+// Losing the focus leaves the input method as it is; only a switch not yet
+// sent, or still waiting for the input method, is dropped, since it would
+// reach whatever has the focus now.
 void KeywordBox::focusOutEvent(QFocusEvent* event)
 {
     if (imeSwitch_ != nullptr)

@@ -24,8 +24,8 @@ public:
     ImeMode imeMode() const { return imeMode_; }
 
     // The switch the box asks at each focus in Hiragana; without one given,
-    // the box makes its own on the session bus at the first such focus.
-    // The box does not own a given switch.
+    // the box makes its own, for the input method Qt talks to, at the first
+    // such focus. The box does not own a given switch.
     void setInputMethodSwitch(InputMethodSwitch* imeSwitch) { imeSwitch_ = imeSwitch; }
 
 protected:

@@ -1,63 +1,63 @@
 #include <platform/input_method_switch.h>
 
-#include <QDBusMessage>
-#include <QDBusPendingCall>
-#include <QDBusPendingCallWatcher>
+#include <platform/fcitx5_route.h>
+#include <platform/ibus_route.h>
 
 namespace qnd {
 
-InputMethodSwitch::InputMethodSwitch(QObject* parent) : QObject(parent)
+namespace {
+
+std::unique_ptr<InputMethodRoute> RouteFor(InputMethodKind kind)
 {
-    timer_.setSingleShot(true);
-    connect(&timer_, &QTimer::timeout, this, &InputMethodSwitch::send);
+    if (kind == InputMethodKind::IBus)
+        return std::make_unique<IBusRoute>();
+    return std::make_unique<Fcitx5Route>();
 }
 
-InputMethodSwitch::InputMethodSwitch(const QDBusConnection& bus, QObject* parent)
-    : InputMethodSwitch(parent)
+std::unique_ptr<InputMethodRoute> RouteFor(InputMethodKind kind, const QDBusConnection& bus)
 {
-    bus_.emplace(bus);
+    if (kind == InputMethodKind::IBus)
+        return std::make_unique<IBusRoute>(bus);
+    return std::make_unique<Fcitx5Route>(bus);
 }
+
+} // namespace
+
+InputMethodKind InputMethodKindFor(const QString& qtImModule)
+{
+    return qtImModule == QLatin1String("ibus") ? InputMethodKind::IBus : InputMethodKind::Fcitx5;
+}
+
+InputMethodSwitch::InputMethodSwitch(QObject* parent)
+    : InputMethodSwitch(RouteFor(InputMethodKindFor(qEnvironmentVariable("QT_IM_MODULE"))), parent)
+{
+}
+
+InputMethodSwitch::InputMethodSwitch(const QDBusConnection& bus, InputMethodKind kind,
+                                     QObject* parent)
+    : InputMethodSwitch(RouteFor(kind, bus), parent)
+{
+}
+
+InputMethodSwitch::InputMethodSwitch(std::unique_ptr<InputMethodRoute> route, QObject* parent)
+    : QObject(parent)
+    , route_(std::move(route))
+{
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, route_.get(), &InputMethodRoute::switchOn);
+}
+
+InputMethodSwitch::~InputMethodSwitch() = default;
 
 void InputMethodSwitch::switchOnSoon()
 {
-    timer_.start(triedBefore_ ? kDelay : kFirstDelay);
+    timer_.start(kDelay);
 }
 
 void InputMethodSwitch::cancel()
 {
     timer_.stop();
-}
-
-// Connecting is a short exchange with the local bus daemon, not with the
-// input method, and Qt's own plugins have mostly connected already.
-QDBusConnection& InputMethodSwitch::bus()
-{
-    if (!bus_)
-        bus_.emplace(QDBusConnection::sessionBus());
-    return *bus_;
-}
-
-// One request at a time: a controller that does not answer is not sent
-// another until the first is given up.
-void InputMethodSwitch::send()
-{
-    triedBefore_ = true;
-    if (pending_ != nullptr || !bus().isConnected())
-        return;
-    const InputMethodController& c = kFcitx5Controller;
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(c.service, c.path, c.interface, c.switchOnMethod);
-    // The bus could start fcitx5 for the call; the user who runs another
-    // input method, or none, does not want it started.
-    call.setAutoStartService(false);
-    pending_ = new QDBusPendingCallWatcher(
-        bus().asyncCall(call, static_cast<int>(kReplyTimeout.count())), this);
-    // The answer, or the error of an absent controller, needs nothing more.
-    connect(pending_, &QDBusPendingCallWatcher::finished, this,
-            [this](QDBusPendingCallWatcher* answered) {
-                answered->deleteLater();
-                pending_ = nullptr;
-            });
+    route_->drop();
 }
 
 } // namespace qnd

@@ -4,11 +4,12 @@
 # fcitx5 with a profile of the test's own, reached by Qt's fcitx5 plugin
 # (QT_IM_MODULE=fcitx, as a desktop session sets it).
 #
-# With AutoIMEControl on, the keyword box's focus at start-up and a click
-# into it turn fcitx5 on with Anthy; romaji typed through it and committed
-# with Enter leave the hiragana word in the box and the card that holds it
-# in katakana in the grid; after the input method was turned off by hand,
-# the next focus turns it on again.
+# With AutoIMEControl on, the keyword box's focus at start-up turns fcitx5 on
+# with Anthy as soon as the window's input context exists: romaji typed the
+# moment the window maps, committed with Enter, leave the hiragana word in
+# the box and the card that holds it in katakana in the grid. After the
+# input method was turned off by hand, a click into the box or coming back
+# to it turns it on again.
 # With AutoIMEControl off, focus leaves it off. Without fcitx5 on the bus,
 # Latin typing searches, nothing is shown and fcitx5 is not started.
 #
@@ -154,8 +155,14 @@ start_quendle() {
     quendle=$!
     pids+=($quendle)
     local window geometry
-    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quendle$' | head -1) ||
-        fail "the Quendle window did not appear"
+    # Looked for every 10 ms (xdotool's own --sync looks twice a second), so
+    # that the test can type the moment the window is there.
+    for _ in $(seq 2000); do
+        window=$(xdotool search --onlyvisible --name '^Quendle$' 2>/dev/null | head -1) || true
+        [ -n "$window" ] && break
+        sleep 0.01
+    done
+    [ -n "$window" ] || fail "the Quendle window did not appear"
     geometry=$(xwininfo -id "$window")
     left=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$geometry")
     top=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$geometry")
@@ -200,25 +207,12 @@ expect_lantern_edge() {
     expect_pixel 12 120 d6d4c4 "no second result row"
 }
 
-# 1. AutoIMEControl on (the default).
+# 1. AutoIMEControl on (the default). The box has the focus from the start;
+# romaji typed at once, before fcitx5 could have been turned on after a
+# fixed wait, go through Anthy, committed with Enter: the hiragana word,
+# which the sample card "RX-9 ライフル" holds in katakana only.
 start_quendle on
 wait_until "fcitx5 never saw the window's input context" context_focused
-# The box has the focus from the start, so fcitx5 is on once the plugin has
-# set up the window.
-wait_until "fcitx5 was not turned on at start-up" is_on_with_anthy
-
-# Move the focus away and turn the input method off, so that it is the
-# click that turns it on. Off by hand: away from a text box Qt hands no keys
-# to the input method, so not the toggle key but fcitx5's own command, as
-# from its tray menu.
-xdotool key Tab
-fcitx5-remote -c
-wait_until "fcitx5 did not turn off by hand" state_is 1
-click 100 60
-wait_until "clicking into the keyword box did not turn fcitx5 on with Anthy" is_on_with_anthy
-
-# Romaji through Anthy, committed with Enter: the hiragana word, which the
-# sample card "RX-9 ライフル" holds in katakana only.
 xdotool type --delay 100 raifuru
 xdotool key Return
 wait_until "the committed keyword found no card" pixel_is 12 83 9a988d
@@ -230,6 +224,16 @@ for x in 395 413 431; do expect_pixel "$x" 104 e5e2d4 "a lit box of the last thr
 mkdir -p "$(dirname "$artefact")"
 cp "$shot" "$artefact"
 wait_until "the keyword box does not hold らいふる" keyword_is らいふる
+
+# Move the focus away and turn the input method off, so that it is the
+# click that turns it on. Off by hand: away from a text box Qt hands no keys
+# to the input method, so not the toggle key but fcitx5's own command, as
+# from its tray menu.
+xdotool key Tab
+fcitx5-remote -c
+wait_until "fcitx5 did not turn off by hand" state_is 1
+click 100 60
+wait_until "clicking into the keyword box did not turn fcitx5 on with Anthy" is_on_with_anthy
 
 # Away with Tab, the input method turned off by hand, back with Shift+Tab.
 xdotool key Tab
@@ -252,8 +256,9 @@ state_is 1 || fail "fcitx5 is on (state $(controller State)) with AutoIMEControl
 one_window
 quit_quendle
 
-# 3. No fcitx5 on the bus. The bus monitor shows the switch going out and
-# failing for want of fcitx5, rather than the bus starting it.
+# 3. No fcitx5 on the bus. The bus monitor shows the switch's first call
+# going out and failing for want of fcitx5, rather than the bus starting it,
+# and no switch following it.
 kill "$fcitx5_pid"
 wait "$fcitx5_pid" 2>/dev/null || true
 fcitx5_off_bus() { ! fcitx5_on_bus; }
@@ -267,10 +272,11 @@ click 100 60
 xdotool type --delay 100 edge
 expect_lantern_edge
 switch_refused() {
-    grep -q 'member=Activate' "$work/monitor.log" &&
+    grep -q 'member=State' "$work/monitor.log" &&
         grep -q 'error_name=org.freedesktop.DBus.Error.NameHasNoOwner' "$work/monitor.log"
 }
 wait_until "no switch went out, or it did not fail for want of fcitx5" switch_refused
+grep -q 'member=Activate' "$work/monitor.log" && fail "a switch was sent with no fcitx5 there"
 fcitx5_on_bus && fail "fcitx5 was started for Quendle"
 one_window
 quit_quendle

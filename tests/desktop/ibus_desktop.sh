@@ -1,0 +1,213 @@
+#!/usr/bin/env bash
+# Japanese input in the keyword box with the real IBus and its Mozc engine:
+# a private Xvfb display under openbox, a private session bus, and
+# ibus-daemon with a home of the test's own, reached by Qt's IBus plugin
+# (QT_IM_MODULE=ibus, as a desktop session sets it). Mozc's server refuses to
+# run as root, so the whole desktop runs as an ordinary user: run as root,
+# the script stages the program and itself for nobody and runs again as
+# nobody.
+#
+# Mozc starts in direct (Latin) input. With AutoIMEControl on, the keyword
+# box's focus at start-up switches the engine to hiragana: romaji typed
+# through it and committed with Enter leave the hiragana word in the box and
+# the card that holds it in katakana in the grid. After the engine was put
+# back to direct input by hand, a click into the box switches it again.
+#
+#   ibus_desktop.sh APP_DIR ARTEFACT_PNG
+set -euo pipefail
+
+app_dir=$1
+artefact=$2
+
+if [ "$(id -u)" = 0 ]; then
+    stage=$(mktemp -d /tmp/qnd_ibus_stage_XXXXXX)
+    trap 'rm -rf "$stage"' EXIT
+    mkdir "$stage/app"
+    cp "$0" "$(dirname "$0")/lsan.supp" "$stage/"
+    cp "$app_dir/quendle" "$app_dir"/*.csv "$stage/app/"
+    chown -R nobody:nogroup "$stage"
+    chmod 755 "$stage"
+    # The X servers' socket folder, which nobody could not make as root
+    # would (on a fresh machine no X server has run yet).
+    mkdir -p /tmp/.X11-unix
+    chmod 1777 /tmp/.X11-unix
+    status=0
+    setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        bash "$stage/ibus_desktop.sh" "$stage/app" "$stage/artefact.png" || status=$?
+    if [ -f "$stage/artefact.png" ]; then
+        mkdir -p "$(dirname "$artefact")"
+        cp "$stage/artefact.png" "$artefact"
+        echo "screenshot in $artefact"
+    fi
+    exit "$status"
+fi
+
+work=$(mktemp -d /tmp/qnd_ibus_XXXXXX)
+pids=()
+
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+shot="$work/shot.png"
+fail() {
+    echo "FAIL: $*" >&2
+    for log in "$work"/*.log; do
+        [ -s "$log" ] && sed "s/^/$(basename "$log" .log): /" "$log" | cut -c1-300 >&2
+    done
+    if [ -f "$shot" ]; then
+        mkdir -p "$(dirname "$artefact")"
+        cp "$shot" "$artefact"
+    fi
+    exit 1
+}
+
+# Polls until the command succeeds: the program may be a slow sanitizer
+# build on a loaded machine. Fails with the message after 20 seconds.
+wait_until() {
+    local message=$1
+    shift
+    for _ in $(seq 200); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    fail "$message"
+}
+
+# --- The desktop: display, window manager, session bus -------------------
+
+display_number=$(( 600 + $$ % 300 ))
+while [ -e "/tmp/.X11-unix/X$display_number" ] || [ -e "/tmp/.X$display_number-lock" ]; do
+    display_number=$((display_number + 1))
+done
+export DISPLAY=":$display_number"
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$HOME"
+# IBus's settings at their defaults (one engine for every program), without
+# a dconf service.
+export GSETTINGS_BACKEND=memory
+unset QT_QPA_PLATFORM GTK_IM_MODULE XMODIFIERS IBUS_ADDRESS IBUS_ADDRESS_FILE
+export QT_IM_MODULE=ibus
+
+Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+wait_until "Xvfb did not start on $DISPLAY" xdpyinfo >/dev/null 2>&1
+
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
+dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS" >"$work/dbus.log" 2>&1 &
+pids+=($!)
+wait_until "the session bus did not start" \
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetId \
+    >/dev/null
+
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+
+# --- IBus with Mozc --------------------------------------------------------
+
+ibus-daemon --panel=disable --emoji-extension=disable --config=disable >"$work/ibus.log" 2>&1 &
+pids+=($!)
+ibus_bus=
+ibus_ready() {
+    ibus_bus=$(ibus address 2>/dev/null) && [ -n "$ibus_bus" ] && [ "$ibus_bus" != "(null)" ] &&
+        gdbus call --address "$ibus_bus" --dest org.freedesktop.IBus \
+            --object-path /org/freedesktop/IBus --method org.freedesktop.IBus.Ping '<1>' \
+            >/dev/null 2>&1
+}
+wait_until "ibus-daemon did not come up" ibus_ready
+
+# Mozc reports each change of its input mode as a property update; the
+# monitor keeps them, each on a line.
+mozc=com.google.IBus.Mozc
+gdbus monitor --address "$ibus_bus" --dest "$mozc" >"$work/mozc.log" 2>&1 &
+pids+=($!)
+hiragana_reports() { grep -c "'InputMode', uint32 [0-9]*, <('IBusText', @a{sv} {}, 'Input Mode (あ)'" "$work/mozc.log" || true; }
+reports_above() { [ "$(hiragana_reports)" -gt "$1" ]; }
+# Back to direct input, as from the engine's own menu.
+mozc_engine=
+direct_input() {
+    mozc_engine=$(gdbus introspect --address "$ibus_bus" --dest "$mozc" \
+        --object-path /org/freedesktop/IBus/Engine | sed -n 's/^ *node \([0-9]*\) {$/\1/p')
+    [ -n "$mozc_engine" ] || fail "no Mozc engine object on IBus's bus"
+    gdbus call --address "$ibus_bus" --dest "$mozc" \
+        --object-path "/org/freedesktop/IBus/Engine/$mozc_engine" \
+        --method org.freedesktop.IBus.Engine.PropertyActivate InputMode.Direct 1 >/dev/null
+}
+
+# --- Quendle -------------------------------------------------------------
+
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
+
+dir="$work/app"
+mkdir "$dir"
+cp "$app_dir/quendle" "$app_dir"/*.csv "$dir/"
+printf '[qnd]\r\nOnlineUpdate=0\r\n' >"$dir/qnd.ini"
+"$dir/quendle" >"$work/quendle.log" 2>&1 &
+quendle=$!
+pids+=($quendle)
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quendle$' | head -1) ||
+    fail "the Quendle window did not appear"
+geometry=$(xwininfo -id "$window")
+left=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$geometry")
+top=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$geometry")
+
+click() { xdotool mousemove $((left + $1)) $((top + $2)) click 1; }
+snap() {
+    import -window root -crop "492x490+$left+$top" -depth 8 "$shot"
+    mogrify +repage "$shot"
+}
+pixel_is() {
+    snap && [ "$(convert "$shot" -format '%[hex:p{'"$1"','"$2"'}]' info: | cut -c1-6 |
+        tr 'A-F' 'a-f')" = "$3" ]
+}
+keyword_text() {
+    xdotool key ctrl+a ctrl+c
+    timeout 5 xclip -o -selection clipboard 2>/dev/null
+}
+keyword_is() { [ "$(keyword_text)" = "$1" ]; }
+
+# 1. The box has the focus from the start. IBus takes an engine only for a
+# focused input context, so Mozc is chosen once the window's context is
+# there: after the switch has asked and found no engine, as at the first
+# start of a session. IBus then makes Mozc's engine, and the switch switches
+# it to hiragana. Romaji through it, committed with Enter: the hiragana
+# word, which the sample card "RX-9 ライフル" holds in katakana only.
+# (ibus engine NAME exits with 1 also when it has set the engine.)
+take_mozc() {
+    ibus engine mozc-jp >/dev/null 2>&1 || true
+    [ "$(ibus engine 2>/dev/null)" = mozc-jp ]
+}
+wait_until "IBus did not take Mozc as its engine" take_mozc
+wait_until "the keyword box's focus did not switch Mozc to hiragana" reports_above 0
+xdotool type --delay 100 raifuru
+xdotool key Return
+wait_until "the card for the keyword was not drawn" pixel_is 288 40 bb66dd
+mkdir -p "$(dirname "$artefact")"
+cp "$shot" "$artefact"
+wait_until "the keyword box does not hold らいふる" keyword_is らいふる
+
+# 2. Away with Tab, Mozc put back to direct input by hand, and a click into
+# the box: the typing replaces the keyword with kana again.
+xdotool key Tab
+before=$(hiragana_reports)
+direct_input
+click 100 60
+wait_until "clicking into the keyword box did not switch Mozc to hiragana" reports_above "$before"
+xdotool key ctrl+a
+xdotool type --delay 100 raifuru
+xdotool key Return
+wait_until "the keyword typed after the click is not らいふる" keyword_is らいふる
+
+grep -v -e 'XDG_RUNTIME_DIR' "$work/quendle.log" | grep . &&
+    fail "Quendle printed something"
+click 481 11
+for _ in $(seq 100); do kill -0 "$quendle" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$quendle" 2>/dev/null && fail "the close button did not end Quendle"
+wait "$quendle" || fail "Quendle exited with an error"
+echo "IBus desktop run passed"
