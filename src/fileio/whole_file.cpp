@@ -245,6 +245,19 @@ std::optional<FileText> FileText::Read(const std::string& path)
     return text;
 }
 
+void FileText::Shrink(std::size_t size)
+{
+    if (size >= size_)
+        return;
+    size_ = size;
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t kept = (size + page - 1) / page * page;
+    if (kept < capacity_ && ::munmap(data_ + kept, capacity_ - kept) == 0)
+        capacity_ = kept;
+    if (capacity_ == 0)
+        data_ = nullptr;
+}
+
 FileText::FileText(FileText&& other) noexcept
     : data_(std::exchange(other.data_, nullptr))
     , capacity_(std::exchange(other.capacity_, 0))

@@ -29,6 +29,10 @@ public:
     ~FileText();
 
     std::string_view Bytes() const { return {data_, size_}; }
+    // Keeps only the first size bytes (size <= Bytes().size()) and gives the
+    // whole pages past them back to the system: a file that ends in a long
+    // run of NUL bytes holds its text only before them.
+    void Shrink(std::size_t size);
 
 private:
     FileText() = default;
