@@ -70,6 +70,9 @@ public:
     // What the window shows and holds, for the dialogs and for tests.
     const Settings& CurrentSettings() const { return settings_; }
     const CardData& Data() const { return data_; }
+    // The window's own card data, for measuring its search beside the
+    // keystroke that runs it.
+    CardData& Data() { return data_; }
     const std::string& AppDir() const { return appDir_; }
     const QImage& BackBuffer() const { return backBuffer_; }
     bool Updating() const { return updating_; }
