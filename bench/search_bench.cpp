@@ -20,10 +20,10 @@
 #include "synthetic_cards.h"
 
 #include <carddata/carddata.h>
-#include <carddata/cp932.h>
 #include <carddata/search.h>
 #include <carddata/search_copy.h>
 #include <carddata/worker_pool.h>
+#include <text/cp932.h>
 
 #include <benchmark/benchmark.h>
 

@@ -23,12 +23,12 @@
 #include "synthetic_cards.h"
 
 #include <carddata/carddata.h>
-#include <carddata/cp932.h>
 #include <carddata/worker_pool.h>
-#include <qnd_main/card_panel.h>
-#include <qnd_main/keyword_box.h>
-#include <qnd_main/qnd_main.h>
-#include <qnd_main/result_grid.h>
+#include <main_window/card_panel.h>
+#include <main_window/keyword_box.h>
+#include <main_window/main_window.h>
+#include <main_window/result_grid.h>
+#include <text/cp932.h>
 
 #include <QApplication>
 #include <QTest>
@@ -71,12 +71,12 @@ std::string AppDirFor(std::size_t cards)
     return dir;
 }
 
-Tfrm_main& Window(std::size_t cards)
+MainWindow& Window(std::size_t cards)
 {
-    static std::map<std::size_t, std::unique_ptr<Tfrm_main>> windows;
+    static std::map<std::size_t, std::unique_ptr<MainWindow>> windows;
     auto& window = windows[cards];
     if (!window)
-        window = std::make_unique<Tfrm_main>(AppDirFor(cards));
+        window = std::make_unique<MainWindow>(AppDirFor(cards));
     return *window;
 }
 
@@ -90,29 +90,29 @@ const char* const kKeywords[] = {"e", "de"};
 void BM_KeystrokeAndSearch(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
-    Tfrm_main& window = Window(static_cast<std::size_t>(state.range(0)));
+    MainWindow& window = Window(static_cast<std::size_t>(state.range(0)));
     const QString keyword = QString::fromLatin1(kKeywords[0]);
-    window.Keyword()->setText(keyword);
+    window.keywordBox()->setText(keyword);
     double searchSeconds = 0;
     for (auto _ : state) {
-        window.Keyword()->setText(QString());
+        window.keywordBox()->setText(QString());
         const auto start = Clock::now();
-        window.Keyword()->setText(keyword);
+        window.keywordBox()->setText(keyword);
         const auto typed = Clock::now();
-        window.Data().SearchCards(kKeywords[0]);
+        window.data().SearchCards(kKeywords[0]);
         const auto searched = Clock::now();
         state.SetIterationTime(std::chrono::duration<double>(typed - start).count());
         searchSeconds += std::chrono::duration<double>(searched - typed).count();
     }
     state.counters["search_ms"] =
         benchmark::Counter(searchSeconds * 1e3 / static_cast<double>(state.iterations()));
-    state.counters["rows"] = window.Grid()->RowCount();
+    state.counters["rows"] = window.resultGrid()->rowCount();
 }
 
 // How long a user takes at the least between seeing the cards and typing.
 constexpr int kUserPauseMs = 150;
 
-void ClickOnlineLamp(Tfrm_main& window)
+void ClickOnlineLamp(MainWindow& window)
 {
     const HitArea& lamp = kPanelLayout.onlineHit;
     QTest::mouseClick(&window, Qt::LeftButton, {},
@@ -122,26 +122,26 @@ void ClickOnlineLamp(Tfrm_main& window)
 // The keystroke after the lamp's reload; range(1) is the pause in ms.
 void BM_FirstKeystrokeAfterLamp(benchmark::State& state)
 {
-    Tfrm_main& window = Window(static_cast<std::size_t>(state.range(0)));
+    MainWindow& window = Window(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        window.Keyword()->setText(QString());
+        window.keywordBox()->setText(QString());
         ClickOnlineLamp(window);
         if (state.range(1) > 0)
             QTest::qWait(static_cast<int>(state.range(1)));
         state.ResumeTiming();
-        window.Keyword()->setText(QString::fromLatin1(kKeywords[0]));
+        window.keywordBox()->setText(QString::fromLatin1(kKeywords[0]));
     }
 }
 
 // The lamp's click with a keyword typed: the reload and the search again.
 void BM_OnlineLamp(benchmark::State& state)
 {
-    Tfrm_main& window = Window(static_cast<std::size_t>(state.range(0)));
-    window.Keyword()->setText(QString::fromLatin1(kKeywords[0]));
+    MainWindow& window = Window(static_cast<std::size_t>(state.range(0)));
+    window.keywordBox()->setText(QString::fromLatin1(kKeywords[0]));
     for (auto _ : state)
         ClickOnlineLamp(window);
-    state.counters["rows"] = window.Grid()->RowCount();
+    state.counters["rows"] = window.resultGrid()->rowCount();
 }
 
 // The card file loaded as the program loads it (read, split, fold), into a
@@ -165,7 +165,7 @@ void BM_KeystrokeAfterStartUp(benchmark::State& state)
     const bool later = state.range(2) != 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto window = std::make_unique<Tfrm_main>(dir);
+        auto window = std::make_unique<MainWindow>(dir);
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
             state.SkipWithError("the window was never exposed");
@@ -173,11 +173,11 @@ void BM_KeystrokeAfterStartUp(benchmark::State& state)
         if (state.range(1) > 0)
             QTest::qWait(static_cast<int>(state.range(1)));
         if (later) {
-            window->Keyword()->setText(QString::fromLatin1(kKeywords[0]));
-            window->Keyword()->setText(QString::fromLatin1(kKeywords[1]));
+            window->keywordBox()->setText(QString::fromLatin1(kKeywords[0]));
+            window->keywordBox()->setText(QString::fromLatin1(kKeywords[1]));
         }
         state.ResumeTiming();
-        window->Keyword()->setText(QString::fromLatin1(kKeywords[0]));
+        window->keywordBox()->setText(QString::fromLatin1(kKeywords[0]));
         state.PauseTiming();
         window.reset();
         state.ResumeTiming();
@@ -191,12 +191,12 @@ void BM_GridRefill(benchmark::State& state)
     auto& list = lists[rows];
     if (!list)
         list = std::make_unique<LineList>(MakeSyntheticCards(rows));
-    ResultGrid& grid = *Window(0).Grid();
+    ResultGrid& grid = *Window(0).resultGrid();
     for (auto _ : state) {
-        grid.ShowNoneRow();
-        grid.ShowRows(*list);
+        grid.showNoneRow();
+        grid.showRows(*list);
     }
-    grid.ShowNoneRow();
+    grid.showNoneRow();
 }
 
 constexpr const char* kChildFlag = "--start-up-child";
@@ -205,7 +205,7 @@ constexpr const char* kChildFlag = "--start-up-child";
 int StartUpChild(int argc, char** argv, const char* dir)
 {
     QApplication app(argc, argv);
-    Tfrm_main window(dir);
+    MainWindow window(dir);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
@@ -234,12 +234,12 @@ void BM_WindowStartUp(benchmark::State& state)
 {
     const std::string dir = AppDirFor(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        Tfrm_main window(dir);
+        MainWindow window(dir);
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
             state.SkipWithError("the window was never exposed");
         window.repaint();
-        benchmark::DoNotOptimize(window.Data().CardList().Count());
+        benchmark::DoNotOptimize(window.data().CardList().Count());
     }
 }
 

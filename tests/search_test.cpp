@@ -1,9 +1,9 @@
 // Keyword search: the containment rule and the index that makes it fast.
 #include <carddata/carddata.h>
-#include <carddata/cp932.h>
 #include <carddata/search.h>
 #include <carddata/search_copy.h>
 #include <carddata/worker_pool.h>
+#include <text/cp932.h>
 
 #include <gtest/gtest.h>
 #include <support/test_support.h>

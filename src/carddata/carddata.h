@@ -4,9 +4,9 @@
 // last search. The main window owns one CardData for the whole run. It shows
 // nothing and writes no file.
 
-#include <carddata/linelist.h>
 #include <carddata/search.h>
 #include <carddata/worker_pool.h>
+#include <text/linelist.h>
 
 #include <memory>
 #include <string>

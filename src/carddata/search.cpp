@@ -1,7 +1,8 @@
 #include <carddata/search.h>
 
-#include <carddata/cp932.h>
 #include <carddata/worker_pool.h>
+#include <text/cp932.h>
+#include <text/keyword_match.h>
 
 #include <algorithm>
 #include <array>
@@ -10,27 +11,6 @@
 
 namespace qnd {
 namespace {
-
-constexpr std::size_t kNotFound = std::string_view::npos;
-
-// First occurrence of needle in text that begins on a character boundary,
-// or kNotFound. An occurrence on a second byte does not count; the search
-// goes on from the next byte.
-std::size_t FindOnBoundary(std::string_view text, std::string_view needle)
-{
-    std::size_t from = 0;
-    while (from + needle.size() <= text.size()) {
-        const void* hit =
-            memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
-        if (!hit)
-            return kNotFound;
-        auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
-        if (IsCharBoundary(text, at))
-            return at;
-        from = at + 1;
-    }
-    return kNotFound;
-}
 
 std::span<const std::string_view> Span(const LineList& lines)
 {
@@ -318,13 +298,6 @@ void SearchRun(const SearchCopy& copy, const LineList& lines, CandidateFinder fi
 }
 
 } // namespace
-
-bool ContainsIgnoringCase(std::string_view text, std::string_view part)
-{
-    if (text.empty() || part.empty())
-        return false;
-    return FindOnBoundary(UpperCase(text), UpperCase(part)) != kNotFound;
-}
 
 std::size_t SearchRuns(std::size_t bytes, std::size_t threads)
 {

@@ -9,8 +9,9 @@
 // by the load, so that no keystroke waits for it.
 
 #include <carddata/candidate_scan.h>
-#include <carddata/linelist.h>
 #include <carddata/search_copy.h>
+#include <text/keyword_match.h>
+#include <text/linelist.h>
 
 #include <cstddef>
 #include <string_view>
@@ -19,10 +20,6 @@
 namespace qnd {
 
 class WorkerPool;
-
-// True when part occurs in text ignoring letter case, beginning on a
-// character boundary of text. Empty text or part: false.
-bool ContainsIgnoringCase(std::string_view text, std::string_view part);
 
 // How many runs a scan of a copy of this many bytes is split into on a pool
 // of threads threads: one below the size where a thread does not pay.

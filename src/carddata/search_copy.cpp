@@ -1,7 +1,7 @@
 #include <carddata/search_copy.h>
 
-#include <carddata/cp932.h>
 #include <carddata/worker_pool.h>
+#include <text/cp932.h>
 
 #include <algorithm>
 #include <bit>
