@@ -436,8 +436,18 @@ void PrintTargets(const RecordingReporter& reporter)
                 mapTouch > 0 ? load / mapTouch : 0, 2.0);
 }
 
+void PrintPeakKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            std::printf("%s\n", line.c_str() + 6);
+}
+
 // The child: loads the card file, searches an ASCII and a hiragana keyword
-// and prints its peak resident memory (VmHWM) in kilobytes.
+// and prints its peak resident memory (VmHWM) in kilobytes; then reloads it
+// while the results still hold the old lines, as the ONLINE lamp does,
+// searches again and prints the peak once more.
 int MemoryChild(const char* dir)
 {
     CardData cards(dir);
@@ -445,19 +455,24 @@ int MemoryChild(const char* dir)
         return 1;
     cards.SearchCards("e");
     cards.SearchCards(FromUtf8("どらごん").value());
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            std::printf("%s\n", line.c_str() + 6);
+    PrintPeakKilobytes();
+    if (!cards.LoadCardList(std::string(dir) + kCardFileName, false))
+        return 1;
+    cards.SearchCards("e");
+    PrintPeakKilobytes();
     return 0;
 }
 
-// Peak memory of the child in kilobytes, or 0 when it failed.
-double ChildPeakKilobytes(const std::string& dir)
+struct ChildPeaks {
+    double afterSearches = 0; // kilobytes; 0 when the child failed
+    double afterReload = 0;
+};
+
+ChildPeaks ChildPeakKilobytes(const std::string& dir)
 {
     int out[2];
     if (::pipe(out) != 0)
-        return 0;
+        return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
@@ -476,8 +491,11 @@ double ChildPeakKilobytes(const std::string& dir)
     int status = 0;
     if (!spawned || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
         WEXITSTATUS(status) != 0 || got <= 0)
-        return 0;
-    return std::atof(buffer);
+        return {};
+    ChildPeaks peaks; // each line "<number> kB"
+    if (std::sscanf(buffer, "%lf kB %lf", &peaks.afterSearches, &peaks.afterReload) != 2)
+        return {};
+    return peaks;
 }
 
 void PrintMemory()
@@ -486,10 +504,12 @@ void PrintMemory()
         const std::string dir = Files().Dir(size);
         const double fileKb =
             static_cast<double>(std::filesystem::file_size(dir + kCardFileName)) / 1024;
-        const double peakKb = ChildPeakKilobytes(dir);
+        const ChildPeaks peaks = ChildPeakKilobytes(dir);
+        const double peakKb = peaks.afterSearches;
         std::printf("  peak memory after an ASCII and a hiragana search at %zu cards: %.1f MB, "
-                    "card file %.1f MB\n",
-                    size, peakKb / 1024, fileKb / 1024);
+                    "card file %.1f MB; after a reload and a search %.1f MB (%.2fx the file)\n",
+                    size, peakKb / 1024, fileKb / 1024, peaks.afterReload / 1024,
+                    peaks.afterReload / fileKb);
         if (size == 1000000)
             PrintTarget("peak memory / card file, 1000000 cards", peakKb / fileKb, 2.5);
     }
