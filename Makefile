@@ -68,9 +68,13 @@ test-fuzz: deps
 run: build
 	scripts/run-demo.sh $(BUILD) $(UPDATE_PORT)
 
+# The first keystrokes once more with the process held to two cores.
 bench: build
 	$(BUILD)/bench/search_bench
 	$(BUILD)/bench/window_bench
+	taskset -c 0,1 $(BUILD)/bench/window_bench \
+	  --benchmark_filter='KeystrokeAndSearch/(100000|1000000)|FirstKeystroke|AfterStartUp'
+
 
 # A release build of its own, never against the local test server or the
 # throw-away key of the builds above: without UPDATE_URL it has no online

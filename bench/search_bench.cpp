@@ -1,22 +1,28 @@
 // Keyword search measured against yardsticks over the same card list, loaded
 // from a card file through the program's own loader (one block of bytes):
 //   floor            one memchr over the card bytes for a byte value that
-//                    occurs nowhere in them: the rate at which this machine
-//                    reads those bytes at all;
+//                    occurs nowhere in them: the rate at which one core of
+//                    this machine reads those bytes at all;
+//   threads floor    the same memchr split over as many threads as the
+//                    search uses at that size;
 //   memmem           one memmem pass over the raw card bytes for the
 //                    katakana form, keeping a view of each matching line: no
 //                    case folding, no boundary rule;
 //   straightforward  every line upper-cased and searched on every call, then
 //                    again for the katakana form (up to 100,000 cards).
-// Besides the runs it measures the first search after a load against later
+// Besides the runs it measures the load of the card file (read, split and
+// fold) against mapping the file and touching its bytes once, the fold on
+// the pool and on one thread, the first search after a load against later
 // ones, and in a child process of its own the peak memory after an ASCII and
-// a hiragana search. It ends with a table of ratios from this one run.
+// a hiragana search. It ends with a table of ratios from this one run, and
+// each target beside its value, met or not met.
 
 #include "synthetic_cards.h"
 
 #include <carddata/carddata.h>
 #include <carddata/search.h>
 #include <carddata/search_copy.h>
+#include <carddata/worker_pool.h>
 #include <text/cp932.h>
 
 #include <benchmark/benchmark.h>
@@ -34,7 +40,10 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +62,11 @@ const Keyword kKeywords[] = {
     {"kanji", "雷光"},      {"second-byte", "\\"}, // mostly the second byte of ソ
     {"absent-byte", "&"},                          // a byte no card holds
 };
+// Every keyword kind a target covers: all but the one the byte counts end.
+constexpr std::size_t kScanningKinds = 5;
+// Sizes the search targets are set for.
+const std::size_t kTargetSizes[] = {100000, 1000000};
+constexpr std::size_t kLoadSize = 1000000;
 
 const std::size_t kSizes[] = {1000, 10000, 100000, 1000000};
 // The line-by-line reading takes seconds a call beyond this.
@@ -108,17 +122,83 @@ void BM_SearchCards(benchmark::State& state, std::size_t size, Keyword keyword)
     state.counters["hits"] = static_cast<double>(cards.ResultList().Count());
 }
 
-void BM_Floor(benchmark::State& state, std::size_t size)
+char AbsentByte(std::string_view bytes)
 {
-    const std::string_view bytes = CardBytes(Cards(size).CardList());
     ByteCounts counts{};
     for (unsigned char b : bytes)
         ++counts[b];
-    const auto absent =
-        static_cast<char>(std::find(counts.begin(), counts.end(), 0) - counts.begin());
+    return static_cast<char>(std::find(counts.begin(), counts.end(), 0) - counts.begin());
+}
+
+void BM_Floor(benchmark::State& state, std::size_t size)
+{
+    const std::string_view bytes = CardBytes(Cards(size).CardList());
+    const char absent = AbsentByte(bytes);
     for (auto _ : state)
         benchmark::DoNotOptimize(std::memchr(bytes.data(), absent, bytes.size()));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+// The threads the search of a list of this size runs on.
+std::size_t SearchThreads(std::size_t size)
+{
+    CardData& cards = Cards(size);
+    std::size_t copyBytes = 0; // each line and its '\n'
+    for (std::string_view line : cards.CardList())
+        copyBytes += line.size() + 1;
+    return SearchRuns(copyBytes, cards.Threads());
+}
+
+// The floor read by as many threads as the search uses, each over a part of
+// the bytes, on a pool made once as the search's is.
+void BM_ThreadsFloor(benchmark::State& state, std::size_t size)
+{
+    const std::string_view bytes = CardBytes(Cards(size).CardList());
+    const char absent = AbsentByte(bytes);
+    const std::size_t threads = SearchThreads(size);
+    WorkerPool pool(threads);
+    const std::size_t part = bytes.size() / threads + 1;
+    for (auto _ : state)
+        pool.Run(threads, [&](std::size_t k) {
+            const std::size_t from = std::min(bytes.size(), k * part);
+            const std::size_t n = std::min(part, bytes.size() - from);
+            benchmark::DoNotOptimize(std::memchr(bytes.data() + from, absent, n));
+        });
+    state.counters["threads"] = static_cast<double>(threads);
+}
+
+// The load as the program does it, into a card data that has loaded the
+// file before: read, split, fold, with the copy's buffers kept.
+void BM_Load(benchmark::State& state, std::size_t size)
+{
+    const std::string dir = Files().Dir(size);
+    CardData cards(dir);
+    cards.LoadCardList(dir + kCardFileName, false);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cards.LoadCardList(dir + kCardFileName, false));
+}
+
+// The least a load can cost: the file mapped and each of its bytes read once.
+void BM_MapAndTouch(benchmark::State& state, std::size_t size)
+{
+    const std::string path = Files().CardFile(size);
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        if (fd < 0 || ::fstat(fd, &info) != 0) {
+            state.SkipWithError("cannot open the card file");
+            break;
+        }
+        const auto length = static_cast<std::size_t>(info.st_size);
+        void* map = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        ::close(fd);
+        if (map == MAP_FAILED) {
+            state.SkipWithError("cannot map the card file");
+            break;
+        }
+        benchmark::DoNotOptimize(std::memchr(map, '&', length));
+        ::munmap(map, length);
+    }
 }
 
 void BM_Memmem(benchmark::State& state, std::size_t size, Keyword keyword)
@@ -173,23 +253,27 @@ void BM_Straightforward(benchmark::State& state, std::size_t size, Keyword keywo
     state.counters["hits"] = static_cast<double>(results.Count());
 }
 
-// The folded copy with its boundary bits and counts, in one pass: on as
-// many threads as the program uses (workers 0), or on one.
-void BM_CopyBuild(benchmark::State& state, std::size_t size, std::size_t workers)
+// The folded copy with its bits and counts, into buffers kept from the last
+// fold: on the pool the program uses (oneThread false), or on one thread.
+void BM_CopyBuild(benchmark::State& state, std::size_t size, bool oneThread)
 {
     const LineList& cards = Cards(size).CardList();
     const std::vector<std::string_view> lines(cards.begin(), cards.end());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(BuildSearchCopy(lines, nullptr, workers));
+    WorkerPool pool(oneThread ? 1 : 0);
+    SearchCopy copy;
+    FoldIntoSearchCopy(lines, copy, &pool);
+    for (auto _ : state) {
+        FoldIntoSearchCopy(lines, copy, &pool);
+        benchmark::DoNotOptimize(copy.Size());
+    }
     state.SetBytesProcessed(
         static_cast<std::int64_t>(state.iterations() * CardBytes(cards).size()));
-    state.counters["threads"] =
-        static_cast<double>(workers != 0 ? workers : CopyBuildWorkers(CardBytes(cards).size()));
+    state.counters["threads"] = static_cast<double>(pool.Threads());
 }
 
-// The first search after a load: the load starts the build of the copy on a
-// worker thread. Right after the load the search waits for the build; after
-// a user's pause it finds the copy ready. The later search is BM_SearchCards.
+// The first search after a load, right after it and after a user's pause:
+// the load makes the copy, so neither should wait. The later search is
+// BM_SearchCards.
 void BM_FirstSearch(benchmark::State& state, std::size_t size, Keyword keyword, bool pause)
 {
     const std::string dir = Files().Dir(size);
@@ -236,14 +320,16 @@ private:
     std::map<std::string, double> nanoseconds_;
 };
 
-// The first-search pairs: hiragana and an ASCII keyword at 100,000 cards.
-const std::size_t kFirstSearchSize = 100000;
+// The first-search pairs: hiragana and an ASCII keyword.
+const std::size_t kFirstSearchSizes[] = {100000, 1000000};
 const Keyword kFirstSearchKeywords[] = {kKeywords[0], kKeywords[2]};
 
 void RegisterAll()
 {
     for (std::size_t size : kSizes) {
         benchmark::RegisterBenchmark(Name("Floor", size).c_str(), BM_Floor, size)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(Name("ThreadsFloor", size).c_str(), BM_ThreadsFloor, size)
             ->Unit(benchmark::kMicrosecond);
         for (const Keyword& keyword : kKeywords) {
             benchmark::RegisterBenchmark(Name("SearchCards", size, keyword).c_str(), BM_SearchCards,
@@ -257,24 +343,36 @@ void RegisterAll()
                                              BM_Straightforward, size, keyword)
                     ->Unit(benchmark::kMicrosecond);
         }
-        benchmark::RegisterBenchmark(Name("CopyBuild", size).c_str(), BM_CopyBuild, size, 0)
+        benchmark::RegisterBenchmark(Name("CopyBuild", size).c_str(), BM_CopyBuild, size, false)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(Name("CopyBuildOneThread", size).c_str(), BM_CopyBuild, size,
-                                     1)
+                                     true)
             ->Unit(benchmark::kMicrosecond);
     }
-    for (const Keyword& keyword : kFirstSearchKeywords) {
-        benchmark::RegisterBenchmark(
-            Name("FirstSearchRightAfterLoad", kFirstSearchSize, keyword).c_str(), BM_FirstSearch,
-            kFirstSearchSize, keyword, false)
-            ->Unit(benchmark::kMicrosecond)
-            ->Iterations(10);
-        benchmark::RegisterBenchmark(
-            Name("FirstSearchAfterPause", kFirstSearchSize, keyword).c_str(), BM_FirstSearch,
-            kFirstSearchSize, keyword, true)
-            ->Unit(benchmark::kMicrosecond)
-            ->Iterations(10);
-    }
+    benchmark::RegisterBenchmark(Name("Load", kLoadSize).c_str(), BM_Load, kLoadSize)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(Name("MapAndTouch", kLoadSize).c_str(), BM_MapAndTouch, kLoadSize)
+        ->Unit(benchmark::kMicrosecond);
+    for (std::size_t size : kFirstSearchSizes)
+        for (const Keyword& keyword : kFirstSearchKeywords) {
+            benchmark::RegisterBenchmark(Name("FirstSearchRightAfterLoad", size, keyword).c_str(),
+                                         BM_FirstSearch, size, keyword, false)
+                ->Unit(benchmark::kMicrosecond)
+                ->Iterations(10);
+            benchmark::RegisterBenchmark(Name("FirstSearchAfterPause", size, keyword).c_str(),
+                                         BM_FirstSearch, size, keyword, true)
+                ->Unit(benchmark::kMicrosecond)
+                ->Iterations(10);
+        }
+}
+
+// One line of the targets' table: the value beside its limit, met or not.
+void PrintTarget(const std::string& what, double value, double limit)
+{
+    std::printf("  %-72s %8.2f  <= %-5.2f %s\n", what.c_str(), value, limit,
+                value <= 0       ? "not measured"
+                : value <= limit ? "met"
+                                 : "NOT MET");
 }
 
 void PrintSearchRatios(const RecordingReporter& reporter)
@@ -297,30 +395,59 @@ void PrintSearchRatios(const RecordingReporter& reporter)
         const double build = reporter.Time(Name("CopyBuild", size));
         const double oneThread = reporter.Time(Name("CopyBuildOneThread", size));
         if (build > 0 && oneThread > 0)
-            std::printf("%-8zu %-22s %11.2f ms with %zu thread(s), %.2f ms with one (%.2fx)\n",
-                        size, "copy build", build / 1e3,
-                        CopyBuildWorkers(CardBytes(Cards(size).CardList()).size()), oneThread / 1e3,
-                        oneThread / build);
-    }
-    std::printf("target at 100000 and 1000000 cards: search/floor <= 2.5 for every keyword\n");
-
-    for (const Keyword& keyword : kFirstSearchKeywords) {
-        const double later = reporter.Time(Name("SearchCards", kFirstSearchSize, keyword));
-        const double right =
-            reporter.Time(Name("FirstSearchRightAfterLoad", kFirstSearchSize, keyword));
-        const double paused =
-            reporter.Time(Name("FirstSearchAfterPause", kFirstSearchSize, keyword));
-        if (later <= 0)
-            continue;
-        std::printf("first search / later search at %zu cards, %-20s right after the load %6.2f, "
-                    "after %lld ms %6.2f (target <= 1.5)\n",
-                    kFirstSearchSize, keyword.label, right / later,
-                    static_cast<long long>(kUserPause.count()), paused / later);
+            std::printf("%-8zu %-22s %11.2f ms on the pool, %.2f ms on one thread (%.2fx)\n", size,
+                        "copy build", build / 1e3, oneThread / 1e3, oneThread / build);
     }
 }
 
+void PrintTargets(const RecordingReporter& reporter)
+{
+    std::printf("\ntargets (ratios of this run)\n");
+    for (std::size_t size : kTargetSizes) {
+        const double floor = reporter.Time(Name("Floor", size));
+        const double threadsFloor = reporter.Time(Name("ThreadsFloor", size));
+        for (std::size_t k = 0; k < kScanningKinds; ++k) {
+            const Keyword& keyword = kKeywords[k];
+            const double search = reporter.Time(Name("SearchCards", size, keyword));
+            const std::string at = std::to_string(size) + " cards, " + keyword.label;
+            PrintTarget("SearchCards / one-core floor, " + at, floor > 0 ? search / floor : 0, 1.0);
+            PrintTarget("SearchCards / floor of " + std::to_string(SearchThreads(size)) +
+                            " threads, " + at,
+                        threadsFloor > 0 ? search / threadsFloor : 0, 2.5);
+        }
+    }
+    for (std::size_t size : kFirstSearchSizes)
+        for (const Keyword& keyword : kFirstSearchKeywords) {
+            const double later = reporter.Time(Name("SearchCards", size, keyword));
+            const std::string at = std::to_string(size) + " cards, " + keyword.label;
+            const double right = reporter.Time(Name("FirstSearchRightAfterLoad", size, keyword));
+            const double paused = reporter.Time(Name("FirstSearchAfterPause", size, keyword));
+            PrintTarget("first search right after the load / later one, " + at,
+                        later > 0 ? right / later : 0, 1.5);
+            PrintTarget("first search " + std::to_string(kUserPause.count()) +
+                            " ms after the load / later one, " + at,
+                        later > 0 ? paused / later : 0, 1.5);
+        }
+    const double load = reporter.Time(Name("Load", kLoadSize));
+    const double mapTouch = reporter.Time(Name("MapAndTouch", kLoadSize));
+    std::printf("  load at %zu cards %.1f ms, map and touch %.1f ms\n", kLoadSize, load / 1e3,
+                mapTouch / 1e3);
+    PrintTarget("load (read, split, fold) / map and touch, " + std::to_string(kLoadSize) + " cards",
+                mapTouch > 0 ? load / mapTouch : 0, 2.0);
+}
+
+void PrintPeakKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            std::printf("%s\n", line.c_str() + 6);
+}
+
 // The child: loads the card file, searches an ASCII and a hiragana keyword
-// and prints its peak resident memory (VmHWM) in kilobytes.
+// and prints its peak resident memory (VmHWM) in kilobytes; then reloads it
+// while the results still hold the old lines, as the ONLINE lamp does,
+// searches again and prints the peak once more.
 int MemoryChild(const char* dir)
 {
     CardData cards(dir);
@@ -328,19 +455,24 @@ int MemoryChild(const char* dir)
         return 1;
     cards.SearchCards("e");
     cards.SearchCards(FromUtf8("どらごん").value());
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            std::printf("%s\n", line.c_str() + 6);
+    PrintPeakKilobytes();
+    if (!cards.LoadCardList(std::string(dir) + kCardFileName, false))
+        return 1;
+    cards.SearchCards("e");
+    PrintPeakKilobytes();
     return 0;
 }
 
-// Peak memory of the child in kilobytes, or 0 when it failed.
-double ChildPeakKilobytes(const std::string& dir)
+struct ChildPeaks {
+    double afterSearches = 0; // kilobytes; 0 when the child failed
+    double afterReload = 0;
+};
+
+ChildPeaks ChildPeakKilobytes(const std::string& dir)
 {
     int out[2];
     if (::pipe(out) != 0)
-        return 0;
+        return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
@@ -359,8 +491,11 @@ double ChildPeakKilobytes(const std::string& dir)
     int status = 0;
     if (!spawned || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
         WEXITSTATUS(status) != 0 || got <= 0)
-        return 0;
-    return std::atof(buffer);
+        return {};
+    ChildPeaks peaks; // each line "<number> kB"
+    if (std::sscanf(buffer, "%lf kB %lf", &peaks.afterSearches, &peaks.afterReload) != 2)
+        return {};
+    return peaks;
 }
 
 void PrintMemory()
@@ -369,11 +504,14 @@ void PrintMemory()
         const std::string dir = Files().Dir(size);
         const double fileKb =
             static_cast<double>(std::filesystem::file_size(dir + kCardFileName)) / 1024;
-        const double peakKb = ChildPeakKilobytes(dir);
-        std::printf("peak memory after an ASCII and a hiragana search at %7zu cards: %8.1f MB, "
-                    "card file %7.1f MB, "
-                    "%.2fx the file (target at 1000000 <= 2.5)\n",
-                    size, peakKb / 1024, fileKb / 1024, peakKb / fileKb);
+        const ChildPeaks peaks = ChildPeakKilobytes(dir);
+        const double peakKb = peaks.afterSearches;
+        std::printf("  peak memory after an ASCII and a hiragana search at %zu cards: %.1f MB, "
+                    "card file %.1f MB; after a reload and a search %.1f MB (%.2fx the file)\n",
+                    size, peakKb / 1024, fileKb / 1024, peaks.afterReload / 1024,
+                    peaks.afterReload / fileKb);
+        if (size == 1000000)
+            PrintTarget("peak memory / card file, 1000000 cards", peakKb / fileKb, 2.5);
     }
 }
 
@@ -391,6 +529,7 @@ int main(int argc, char** argv)
     qnd::bench::RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     qnd::bench::PrintSearchRatios(reporter);
+    qnd::bench::PrintTargets(reporter);
     qnd::bench::PrintMemory();
     benchmark::Shutdown();
     return 0;

@@ -12,8 +12,11 @@
 namespace qnd::bench {
 namespace {
 
-// Word pools, UTF-8 here and Shift-JIS in the cards. No pool holds a 'q' or a
-// 'z', so a keyword with one of them finds nothing.
+// Word pools, UTF-8 here and Shift-JIS in the cards. The cards hold every
+// letter (Quill and Zephyr bring Q and Z), but no word holds "quartz" and
+// words are kept apart by punctuation, so that keyword finds nothing only
+// after a scan to the end; no card holds '&', which the byte counts rule out
+// at once.
 const char* const kKatakanaWords[] = {
     "ドラゴン", "ソード",     "シールド",   "ナイト",   "マシン",   "ソウル",   "スライム",
     "ゴーレム", "ウィザード", "アーチャー", "ファイア", "サンダー", "ソニック", "メカニック"};
@@ -23,8 +26,8 @@ const char* const kKanjiWords[] = {"火炎", "氷結", "攻撃力", "防御", "�
                                    "剣士", "魔法", "装備",   "破壊", "効果", "全体",
                                    "味方", "相手", "上昇",   "低下"};
 const char* const kRareKanjiWords[] = {"雷光"};
-const char* const kAsciiWords[] = {"Blade", "Storm",  "Iron", "Fang", "Shadow", "Crown",
-                                   "Ember", "Vortex", "HP",   "AP",   "x2",     "Lv3"};
+const char* const kAsciiWords[] = {"Blade",  "Storm", "Iron", "Fang", "Shadow", "Crown", "Ember",
+                                   "Vortex", "HP",    "AP",   "x2",   "Lv3",    "Quill", "Zephyr"};
 const char* const kCategoryWords[] = {"剣系アイテム", "銃系アイテム", "杖系アイテム", "防具",
                                       "マグ",         "原生",         "ＡＢ",         "メカ",
                                       "ＤＦ",         "アクション",   "テクニック",   "アシスト"};

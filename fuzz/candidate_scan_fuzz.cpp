@@ -1,13 +1,15 @@
 // The vector scanners against the plain one and against the definition of a
 // candidate: the input's first byte gives the needle's length, the second
 // the two filter positions; the rest is the needle and then the text, split
-// at '|' into lines for the folded copy. Every candidate from every start is
+// at '|' into lines for the folded copy, which must come out the same
+// folded in one run or in several. Every candidate from every start is
 // compared, so that matches fall at every place of a vector step.
 #include <carddata/candidate_scan.h>
 #include <carddata/search_copy.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto copy = qnd::BuildSearchCopy(lines);
     Check(copy != nullptr);
+    // Folded in three runs, the copy is the same, bits and all.
+    const auto inRuns = qnd::BuildSearchCopy(lines, 3);
+    Check(inRuns->Size() == copy->Size() &&
+          std::memcmp(inRuns->Text(), copy->Text(), copy->Size()) == 0 &&
+          std::memcmp(inRuns->Boundaries(), copy->Boundaries(), copy->BitBytes()) == 0 &&
+          std::memcmp(inRuns->FromHiragana(), copy->FromHiragana(), copy->BitBytes()) == 0);
     if (copy->Size() < needleLength)
         return 0;
     const std::size_t to = copy->Size() - needleLength + 1;

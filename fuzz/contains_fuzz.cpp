@@ -1,7 +1,9 @@
 // ContainsIgnoringCase and the search index, with every scanner this machine
-// runs, against a plain reference: the input's first byte says where the part
-// ends; the rest is the text, also split at '|' into card lines for the index.
+// runs and the scan split into 1, 2, 3 and 8 runs on a pool, against a plain
+// reference: the input's first byte says where the part ends; the rest is the
+// text, also split at '|' into card lines for the index.
 #include <carddata/search.h>
+#include <carddata/worker_pool.h>
 #include <text/cp932.h>
 #include <text/linelist.h>
 
@@ -62,18 +64,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         from = bar + 1;
     }
     const std::string katakana = qnd::ToKatakana(part);
+    static qnd::WorkerPool pool(4); // made once, as the program makes it
     for (qnd::Scanner scanner : qnd::AvailableScanners()) {
         qnd::SearchIndex index(scanner);
-        qnd::LineList results;
-        index.Search(lines, part, results);
-        std::size_t expected = 0;
-        for (std::string_view line : lines) {
-            if (ReferenceContains(line, part) || ReferenceContains(line, katakana)) {
-                Check(expected < results.Count() && results.Get(expected) == line);
-                ++expected;
+        for (std::size_t runs : {1, 2, 3, 8}) {
+            qnd::LineList results;
+            index.Search(lines, part, results, &pool, runs);
+            std::size_t expected = 0;
+            for (std::string_view line : lines) {
+                if (ReferenceContains(line, part) || ReferenceContains(line, katakana)) {
+                    Check(expected < results.Count() && results.Get(expected) == line);
+                    ++expected;
+                }
             }
+            Check(expected == results.Count());
         }
-        Check(expected == results.Count());
     }
     return 0;
 }

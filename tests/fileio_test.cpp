@@ -5,11 +5,14 @@
 #include <support/test_support.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,6 +83,25 @@ TEST_F(FileIoTest, ReadWholeFileGivesEveryByteOrNothing)
 
     EXPECT_EQ(qnd::ReadWholeFile(PathOf("missing")), std::nullopt);
     EXPECT_EQ(qnd::ReadWholeFile(dir_.Path().string()), std::nullopt); // a folder
+}
+
+// A card file that ends in a long run of NUL bytes (a sparse file, say) keeps
+// in memory only the pages its text needs: the rest is given back.
+TEST_F(FileIoTest, ShrunkFileTextGivesBackItsTail)
+{
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::string text = "1,a\r\n";
+    WriteRaw("nul.csv", text + std::string(64 * page, '\0'));
+    std::optional<qnd::FileText> file = qnd::FileText::Read(PathOf("nul.csv"));
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->Bytes().size(), text.size() + 64 * page);
+    char* start = const_cast<char*>(file->Bytes().data());
+    file->Shrink(text.size());
+    EXPECT_EQ(file->Bytes(), text);
+    unsigned char resident = 0;
+    EXPECT_EQ(::mincore(start, page, &resident), 0) << "the text's page stays";
+    EXPECT_EQ(::mincore(start + page, page, &resident), -1) << "the pages past it are unmapped";
+    EXPECT_EQ(errno, ENOMEM);
 }
 
 TEST_F(FileIoTest, ReplaceCreatesFileWithUmaskPermissions)

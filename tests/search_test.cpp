@@ -2,15 +2,22 @@
 #include <carddata/carddata.h>
 #include <carddata/search.h>
 #include <carddata/search_copy.h>
+#include <carddata/worker_pool.h>
 #include <text/cp932.h>
 
 #include <gtest/gtest.h>
 #include <support/test_support.h>
 
 #include <atomic>
+#include <filesystem>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <grp.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace qnd {
 namespace {
@@ -65,10 +72,11 @@ LineList MakeLines(const std::vector<std::string>& lines)
 }
 
 std::vector<std::string> Search(SearchIndex& index, const LineList& lines,
-                                const std::string& keyword)
+                                const std::string& keyword, WorkerPool* pool = nullptr,
+                                std::size_t runs = 0)
 {
     LineList results;
-    index.Search(lines, keyword, results);
+    index.Search(lines, keyword, results, pool, runs);
     return results.Lines();
 }
 
@@ -193,12 +201,14 @@ std::string ScannerName(Scanner scanner)
 }
 
 // The index must give exactly what testing each line by the rule gives, with
-// every scanner this machine runs. Lines run from a few bytes to past two
-// vector widths, so that matches fall at every place of a vector step, across
-// step ends and at the very end of the copy; half the lists come from one
-// loaded block, as the card file does.
+// every scanner this machine runs, split into 1, 2, 3 and 8 runs on a pool
+// (runs of uneven length, ending anywhere in a vector step). Lines run from a
+// few bytes to past two vector widths, so that matches fall at every place of
+// a vector step, across step ends and at the very end of the copy; half the
+// lists come from one loaded block, as the card file does.
 TEST(SearchIndex, AgreesWithTheLineByLineRule)
 {
+    WorkerPool pool(4);
     for (Scanner scanner : AvailableScanners()) {
         std::mt19937 rng(932);
         for (int round = 0; round < 300; ++round) {
@@ -219,16 +229,20 @@ TEST(SearchIndex, AgreesWithTheLineByLineRule)
             SearchIndex index(scanner);
             for (int k = 0; k < 10; ++k) {
                 const std::string keyword = RandomText(rng, k < 5 ? 2 : 4);
-                ASSERT_EQ(Search(index, lines, keyword), ByTheRule(raw, keyword))
-                    << ScannerName(scanner) << " round " << round << " keyword " << ToUtf8(keyword);
+                const std::vector<std::string> expected = ByTheRule(raw, keyword);
+                for (std::size_t runs : {1, 2, 3, 8})
+                    ASSERT_EQ(Search(index, lines, keyword, &pool, runs), expected)
+                        << ScannerName(scanner) << " round " << round << " keyword "
+                        << ToUtf8(keyword) << " runs " << runs;
             }
         }
     }
 }
 
 // The folded copy holds every line as UpperCase(ToKatakana(line)) followed by
-// '\n', its boundary bits agree with IsCharBoundary, and the counts are the
-// copy's own.
+// '\n', its boundary bits agree with IsCharBoundary, its hiragana bits mark
+// exactly the characters ToKatakana changed, and the counts are the copy's
+// own.
 TEST(SearchCopy, IsTheFoldOfEveryLine)
 {
     std::mt19937 rng(20261223);
@@ -243,31 +257,42 @@ TEST(SearchCopy, IsTheFoldOfEveryLine)
 
     std::string expected;
     std::vector<bool> boundaries;
+    std::vector<bool> hiragana;
     for (const auto& line : raw) {
         const std::string folded = UpperCase(ToKatakana(line));
+        const std::string upper = UpperCase(line);
         expected += folded + "\n";
-        for (std::size_t at = 0; at < folded.size(); ++at)
+        for (std::size_t at = 0; at < folded.size(); ++at) {
             boundaries.push_back(IsCharBoundary(folded, at));
+            hiragana.push_back(boundaries.back() && CharLength(folded, at) == 2 &&
+                               upper.compare(at, 2, folded, at, 2) != 0);
+        }
         boundaries.push_back(true);
+        hiragana.push_back(false);
     }
     ASSERT_EQ(std::string_view(copy->Text(), copy->Size()), expected);
-    for (std::size_t at = 0; at < expected.size(); ++at)
+    for (std::size_t at = 0; at < expected.size(); ++at) {
         ASSERT_EQ(copy->BeginsCharacter(at), boundaries[at]) << "at " << at;
+        ASSERT_EQ(copy->WasHiragana(at), hiragana[at]) << "at " << at;
+    }
     ByteCounts counts{};
     for (unsigned char b : expected)
         ++counts[b];
     EXPECT_EQ(copy->counts, counts);
-
-    std::atomic<bool> cancel{true};
-    EXPECT_FALSE(BuildSearchCopy(views, &cancel)) << "a cancelled build gives nothing";
 }
 
-// Built by several threads, the copy is the one one thread builds, byte for
-// byte, bits and padding included. Runs start at line starts, so two or more
-// of them share a byte of bits whenever a run does not start at a multiple
-// of 8: the lists below give runs of every length around that, down to runs
-// of a single empty line, and more threads than lines.
-TEST(SearchCopy, SameWhateverTheNumberOfThreads)
+std::vector<std::uint8_t> BitBytes(const std::uint8_t* bits, const SearchCopy& copy)
+{
+    return {bits, bits + copy.BitBytes()};
+}
+
+// Folded in several runs on a pool, and into the buffers of a larger copy
+// made before, the copy is the one a single run makes, byte for byte, bits
+// and padding included. Runs start at line starts, so two or more of them
+// share a byte of bits whenever a run does not start at a multiple of 8: the
+// lists below give runs of every length around that, down to runs of a
+// single empty line, and more runs than lines.
+TEST(SearchCopy, SameWhateverTheRuns)
 {
     struct ListCase {
         std::size_t lines;
@@ -275,6 +300,18 @@ TEST(SearchCopy, SameWhateverTheNumberOfThreads)
     };
     const ListCase cases[] = {{1, 5},  {2, 1},  {3, 0},    {9, 0},    {17, 2},
                               {40, 3}, {64, 1}, {300, 30}, {2000, 12}};
+    WorkerPool pool(4);
+    // Reused from list to list: what an earlier, larger list left in the
+    // buffers must not show through.
+    SearchCopy reused;
+    {
+        std::mt19937 rng(1);
+        std::vector<std::string> big;
+        for (int i = 0; i < 3000; ++i)
+            big.push_back(Sjis("あ") + RandomText(rng, 40));
+        const std::vector<std::string_view> views(big.begin(), big.end());
+        FoldIntoSearchCopy(views, reused, &pool);
+    }
     std::mt19937 rng(8);
     for (const ListCase& list : cases) {
         std::vector<std::string> raw;
@@ -282,52 +319,114 @@ TEST(SearchCopy, SameWhateverTheNumberOfThreads)
             raw.push_back(list.maxPieces == 0 || rng() % 9 == 0 ? std::string()
                                                                 : RandomText(rng, list.maxPieces));
         const std::vector<std::string_view> views(raw.begin(), raw.end());
-        const auto one = BuildSearchCopy(views, nullptr, 1);
-        ASSERT_TRUE(one);
-        const std::size_t bitBytes = one->Size() / 8 + SearchCopy::kBoundaryPadding;
-        for (std::size_t workers : {2, 3, 5, 8, 100}) {
-            const auto many = BuildSearchCopy(views, nullptr, workers);
-            ASSERT_TRUE(many);
+        const auto one = BuildSearchCopy(views, 1);
+        for (std::size_t runs : {2, 3, 5, 8, 100}) {
+            FoldIntoSearchCopy(views, reused, &pool, runs);
             const std::string where =
-                std::to_string(list.lines) + " lines, " + std::to_string(workers) + " threads";
-            ASSERT_EQ(many->Size(), one->Size()) << where;
-            EXPECT_EQ(std::string_view(many->Text(), many->Size() + SearchCopy::kTextPadding),
+                std::to_string(list.lines) + " lines, " + std::to_string(runs) + " runs";
+            ASSERT_EQ(reused.Size(), one->Size()) << where;
+            EXPECT_EQ(std::string_view(reused.Text(), reused.Size() + SearchCopy::kTextPadding),
                       std::string_view(one->Text(), one->Size() + SearchCopy::kTextPadding))
                 << where;
-            EXPECT_EQ(std::vector<std::uint8_t>(many->Boundaries(), many->Boundaries() + bitBytes),
-                      std::vector<std::uint8_t>(one->Boundaries(), one->Boundaries() + bitBytes))
+            EXPECT_EQ(BitBytes(reused.Boundaries(), reused), BitBytes(one->Boundaries(), *one))
                 << where;
-            EXPECT_EQ(many->starts, one->starts) << where;
-            EXPECT_EQ(many->counts, one->counts) << where;
+            EXPECT_EQ(BitBytes(reused.FromHiragana(), reused), BitBytes(one->FromHiragana(), *one))
+                << where;
+            EXPECT_EQ(reused.starts, one->starts) << where;
+            EXPECT_EQ(reused.counts, one->counts) << where;
         }
-        std::atomic<bool> cancel{true};
-        EXPECT_FALSE(BuildSearchCopy(views, &cancel, 4))
-            << "a cancelled build gives nothing, whoever sees it";
     }
 }
 
-// A build on the worker thread may still run when the search comes, or when
-// the lines are about to change: the search waits for it, and Invalidate
-// stops it before the old lines go.
-TEST(SearchIndex, BuildOnTheWorkerThread)
+// The load makes the copy and a reload into the copy's old buffers gives the
+// new lines' results; a shorter list after a longer one leaves no stale hit.
+TEST(SearchIndex, LoadMakesTheCopyAndReloadsReuseIt)
 {
-    // Long enough a list for the build to run on several threads.
+    const test::TempDir temp("qnd_search_");
+    const std::string dir = temp.Path().string() + "/";
+    const std::string path = dir + "cards.csv";
     const std::string filler(48, 'm');
     std::vector<std::string> many;
     for (int i = 0; i < 20000; ++i)
-        many.push_back(std::to_string(i) + "," + Sjis("ドラゴン") + filler +
+        many.push_back(std::to_string(i) + "," + Sjis(i % 2 ? "ドラゴン" : "どらごん") + filler +
                        (i % 1000 == 7 ? "quartz" : ""));
-    SearchIndex index;
-    {
-        const LineList first = MakeLines(many);
-        index.StartBuilding(first);
-        index.Invalidate();
+    MakeLines(many).SaveToFile(path);
+    CardData data(dir, 4);
+    ASSERT_TRUE(data.LoadCardList(path, false));
+    data.SearchCards("QUARTZ");
+    EXPECT_EQ(data.ResultList().Count(), 20u);
+    data.SearchCards(Sjis("どらごん"));
+    EXPECT_EQ(data.ResultList().Count(), many.size()) << "hiragana finds both forms";
+    data.SearchCards(Sjis("ドラゴン"));
+    EXPECT_EQ(data.ResultList().Count(), many.size() / 2) << "katakana finds only katakana";
+
+    MakeLines({"1," + Sjis("ドラゴン"), "2,quartz"}).SaveToFile(path);
+    ASSERT_TRUE(data.LoadCardList(path, false));
+    data.SearchCards(Sjis("どらごん"));
+    EXPECT_EQ(data.ResultList().Lines(), (std::vector<std::string>{"1," + Sjis("ドラゴン")}));
+    data.SearchCards("mm");
+    EXPECT_TRUE(data.ResultList().Empty()) << "nothing of the longer list is left";
+}
+
+// Every part of a job runs once, on whichever thread; a part's error reaches
+// the caller after the rest are done, and the pool works on afterwards.
+TEST(WorkerPool, RunsEveryPartOnce)
+{
+    for (std::size_t threads : {1, 2, 3, 8}) {
+        WorkerPool pool(threads);
+        EXPECT_LE(pool.Threads(), threads);
+        for (std::size_t parts : {1, 2, 7, 64}) {
+            std::vector<std::atomic<int>> runs(parts);
+            pool.Run(parts, [&](std::size_t k) { runs[k].fetch_add(1); });
+            for (std::size_t k = 0; k < parts; ++k)
+                ASSERT_EQ(runs[k].load(), 1)
+                    << threads << " threads, part " << k << " of " << parts;
+        }
+        std::atomic<int> done{0};
+        EXPECT_THROW(pool.Run(5,
+                              [&](std::size_t k) {
+                                  if (k == 2)
+                                      throw std::runtime_error("part 2");
+                                  done.fetch_add(1);
+                              }),
+                     std::runtime_error);
+        EXPECT_EQ(done.load(), 4);
+        std::atomic<int> after{0};
+        pool.Run(3, [&](std::size_t) { after.fetch_add(1); });
+        EXPECT_EQ(after.load(), 3);
     }
-    const LineList lines = MakeLines(many);
-    index.StartBuilding(lines);
-    EXPECT_EQ(Search(index, lines, "QUARTZ").size(), 20u) << "the first search waits for the build";
-    index.StartBuilding(lines); // already built: nothing to do
-    EXPECT_EQ(Search(index, lines, Sjis("どらごん")).size(), many.size());
+}
+
+// With no thread to be had (a user at the limit of processes), the pool has
+// the calling thread alone, and a load and a search run there.
+TEST(WorkerPool, NoThreadsFromTheSystem)
+{
+    const test::TempDir temp("qnd_pool_");
+    const std::string dir = temp.Path().string() + "/";
+    MakeLines({"1,alpha", "2,beta", "3," + Sjis("かたな")}).SaveToFile(dir + "cards.csv");
+    // Readable by the ordinary user the child becomes.
+    for (const std::filesystem::path& path : {temp.Path(), temp.Path() / "cards.csv"})
+        std::filesystem::permissions(
+            path, std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
+            std::filesystem::perm_options::add);
+    const auto child = [&] {
+        // Root is not held to the limit: the child becomes nobody first.
+        constexpr uid_t kNobody = 65534;
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(2);
+        const rlimit none{0, 0};
+        if (::setrlimit(RLIMIT_NPROC, &none) != 0)
+            ::_exit(3);
+        CardData data(dir, 8);
+        if (data.Threads() != 1)
+            ::_exit(4);
+        if (!data.LoadCardList(dir + "cards.csv", false))
+            ::_exit(5);
+        data.SearchCards(Sjis("かたな"));
+        ::_exit(data.ResultList().Count() == 1 ? 0 : 6);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -58,7 +58,7 @@ bool CardData::LoadCardList(const std::string& path, bool online)
     BeforeCardListChanges();
     cardList_ = std::move(loaded);
     if (online)
-        ApplyRevisions(appDir_ + kRevisionFileName);
+        ApplyRevisions(appDir_ + kRevisionFileName); // makes the copy when it changes a line
     CardListChanged();
     return true;
 }
@@ -127,7 +127,7 @@ std::string CardData::FindExplanation(std::string_view ability) const
 
 void CardData::SearchCards(std::string_view keyword)
 {
-    searchIndex_.Search(cardList_, keyword, resultList_);
+    searchIndex_.Search(cardList_, keyword, resultList_, pool_.get());
 }
 
 } // namespace qnd

@@ -5,8 +5,10 @@
 // nothing and writes no file.
 
 #include <carddata/search.h>
+#include <carddata/worker_pool.h>
 #include <text/linelist.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -20,11 +22,18 @@ inline constexpr const char* kRevisionFileName = "revlist.csv";
 class CardData {
 public:
     // appDir ends with a path separator; the revision file is looked up there.
-    explicit CardData(std::string appDir) : appDir_(std::move(appDir)) {}
+    // threads: how many the search and the load run on at most (0: one per
+    // usable core, up to a few).
+    explicit CardData(std::string appDir, std::size_t threads = 0)
+        : appDir_(std::move(appDir))
+        , pool_(std::make_unique<WorkerPool>(threads))
+    {
+    }
 
     // Reads the card file into CardList and strips comment and blank lines;
-    // with online, then applies AppDir's revision file. False, with CardList
-    // unchanged, when the card file cannot be opened.
+    // with online, then applies AppDir's revision file; last makes the
+    // search's copy of the list, so that no search waits for it. False, with
+    // CardList unchanged, when the card file cannot be opened.
     bool LoadCardList(const std::string& path, bool online);
     // Reads the explanation file into ExplanationList and strips comment and
     // blank lines. False, with the list unchanged, when it cannot be opened.
@@ -50,18 +59,20 @@ public:
     const LineList& ExplanationList() const { return explanationList_; }
     const LineList& ResultList() const { return resultList_; }
     const std::string& AppDir() const { return appDir_; }
+    // The threads a search or a load runs on at most, the calling one included.
+    std::size_t Threads() const { return pool_->Threads(); }
 
 private:
-    // The search copy is built from the card list on a worker thread while
-    // the window starts up or the user reads, and must be stopped before the
-    // list it reads changes.
+    // The search copy is made from the card list as soon as the list is
+    // final, and forgotten (its memory kept) before the list changes.
     void BeforeCardListChanges() { searchIndex_.Invalidate(); }
-    void CardListChanged() { searchIndex_.StartBuilding(cardList_); }
+    void CardListChanged() { searchIndex_.Build(cardList_, pool_.get()); }
 
     std::string appDir_;
     LineList cardList_;
     LineList explanationList_;
     LineList resultList_;
+    std::unique_ptr<WorkerPool> pool_; // made once: a keystroke starts no thread
     SearchIndex searchIndex_;
 };
 

@@ -1,30 +1,16 @@
 #include <carddata/search.h>
 
-#include <text/keyword_match.h>
-
+#include <carddata/worker_pool.h>
 #include <text/cp932.h>
+#include <text/keyword_match.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstring>
-#include <new>
 #include <span>
-#include <thread>
 
 namespace qnd {
 namespace {
-
-bool HasKatakanaFoldTarget(std::string_view text)
-{
-    for (std::size_t at = 0; at < text.size(); at += CharLength(text, at)) {
-        if (CharLength(text, at) == 2 && IsKatakanaFoldTarget(static_cast<std::uint16_t>(
-                                             static_cast<unsigned char>(text[at]) << 8 |
-                                             static_cast<unsigned char>(text[at + 1]))))
-            return true;
-    }
-    return false;
-}
 
 std::span<const std::string_view> Span(const LineList& lines)
 {
@@ -67,15 +53,19 @@ inline bool SameShortBytes(std::string_view a, std::string_view b)
 // The forms of a keyword the search compares. The folded copy holds text
 // with hiragana turned to katakana, so a place where the folded keyword
 // stands may hold the keyword, its katakana form, or neither (hiragana where
-// the keyword has katakana, or a mix); when the folded keyword has katakana
-// the card bytes at the place decide.
+// the keyword has katakana, or a mix). The copy's hiragana bits decide:
+// the katakana form stands where none of its katakana was hiragana, the
+// keyword as typed where exactly its own hiragana was.
 struct KeywordForms {
     explicit KeywordForms(std::string_view keyword)
         : upper(UpperCase(keyword))
         , folded(ToKatakana(upper))
         , loneLead(EndsInLoneLeadByte(upper))
-        , needsCardBytes(loneLead || HasKatakanaFoldTarget(folded))
     {
+        for (std::size_t at = 0; at < folded.size(); at += CharLength(folded, at)) {
+            if (CharLength(folded, at) == 2 && IsKatakanaFoldTarget(CodeAt(folded, at)))
+                kana.push_back({at, CodeAt(upper, at) != CodeAt(folded, at)});
+        }
     }
 
     // The bytes to find in the copy. A lone lead byte at the end is left
@@ -88,7 +78,8 @@ struct KeywordForms {
 
     // True when the card line, upper-cased, holds the keyword or its
     // katakana form at at, a character boundary with folded.size() bytes
-    // of the line from there.
+    // of the line from there. Only a keyword ending in a lone lead byte
+    // needs the card bytes: no bit tells what that byte matched.
     bool AtCardBytes(std::string_view line, std::size_t at, std::string& scratch) const
     {
         const std::string_view bytes = line.substr(at, folded.size());
@@ -99,10 +90,37 @@ struct KeywordForms {
         return scratch == upper || scratch == folded;
     }
 
+    // True when the folded keyword found at at in the copy stands there as
+    // the keyword or as its katakana form.
+    bool AtKanaBits(const SearchCopy& copy, std::size_t at) const
+    {
+        bool asKatakana = true;
+        bool asTyped = true;
+        for (const Kana& k : kana) {
+            const bool was = copy.WasHiragana(at + k.at);
+            asKatakana = asKatakana && !was;
+            asTyped = asTyped && was == k.typedAsHiragana;
+        }
+        return asKatakana || asTyped;
+    }
+
+    static std::uint16_t CodeAt(std::string_view text, std::size_t at)
+    {
+        return static_cast<std::uint16_t>(static_cast<unsigned char>(text[at]) << 8 |
+                                          static_cast<unsigned char>(text[at + 1]));
+    }
+
+    // A katakana character of the folded keyword, and whether the keyword
+    // had it in hiragana.
+    struct Kana {
+        std::size_t at;
+        bool typedAsHiragana;
+    };
+
     std::string upper;
     std::string folded;
     bool loneLead;
-    bool needsCardBytes;
+    std::vector<Kana> kana;
 };
 
 // The needle's bytes at text, which has padding to read past its end: a
@@ -234,149 +252,73 @@ private:
     std::size_t to_;
 };
 
-// Places whose card bytes decide, checked in batches: the card bytes lie
-// apart from the copy, and asking for a batch's bytes at once lets their
-// cache misses overlap instead of costing one after another. Lines are added
-// to the results in the order their first places came.
-class CheckedPlaces {
-public:
-    CheckedPlaces(const SearchCopy& copy, const LineList& lines, CandidateFinder finder,
-                  const Needle& needle, const KeywordForms& forms, LineList& results)
-        : copy_(copy)
-        , lines_(lines)
-        , finder_(finder)
-        , needle_(needle)
-        , forms_(forms)
-        , results_(results)
-    {
-    }
-
-    // The first place of a line; the next place handed in is on a later line.
-    void Add(std::size_t line, std::size_t at)
-    {
-        const char* bytes = lines_.Get(line).data() + (at - copy_.starts[line]);
-#if defined(__GNUC__) || defined(__clang__)
-        __builtin_prefetch(bytes);
-#endif
-        (void)bytes;
-        pending_[count_++] = {line, at};
-        if (count_ == kBatch)
-            Flush();
-    }
-
-    void Flush()
-    {
-        for (std::size_t i = 0; i < count_; ++i)
-            if (LineMatches(pending_[i].line, pending_[i].at))
-                results_.AddLineOf(lines_, pending_[i].line);
-        count_ = 0;
-    }
-
-private:
-    struct Place {
-        std::size_t line;
-        std::size_t at;
-    };
-    static constexpr std::size_t kBatch = 16;
-
-    // Tries the line's later places when the first one fails.
-    bool LineMatches(std::size_t line, std::size_t at)
-    {
-        const std::string_view text = lines_.Get(line);
-        const std::size_t start = copy_.starts[line];
-        if (forms_.AtCardBytes(text, at - start, scratch_))
-            return true;
-        const std::size_t end = copy_.Size() - needle_.bytes.size() + 1;
-        PlaceFinder places(copy_, finder_, needle_, forms_.folded.size(), at + 1,
-                           std::min(copy_.starts[line + 1], end));
-        for (at = places.Next(at + 1, line); at < places.End(); at = places.Next(at + 1, line))
-            if (forms_.AtCardBytes(text, at - start, scratch_))
-                return true;
-        return false;
-    }
-
-    const SearchCopy& copy_;
-    const LineList& lines_;
-    CandidateFinder finder_;
-    const Needle& needle_;
-    const KeywordForms& forms_;
-    LineList& results_;
-    std::array<Place, kBatch> pending_{};
-    std::size_t count_ = 0;
-    std::string scratch_;
+// How a place where the needle stands in the copy is confirmed.
+enum class Confirm {
+    None,      // the needle is the whole keyword and holds no katakana
+    KanaBits,  // the copy's hiragana bits decide
+    CardBytes, // the card line's own bytes decide
 };
+
+// A scan must take longer than waking a thread for it to pay: about a
+// millisecond of reading.
+constexpr std::size_t kBytesPerSearchRunAtLeast = 4 * 1024 * 1024;
+
+// The lines of one run that match, in order, into hits.
+void SearchRun(const SearchCopy& copy, const LineList& lines, CandidateFinder finder,
+               const Needle& needle, const KeywordForms& forms, Confirm confirm, const LineRun& run,
+               std::size_t end, std::vector<std::size_t>& hits)
+{
+    hits.clear();
+    const std::size_t to = std::min(run.to, end);
+    if (run.from >= to)
+        return;
+    PlaceFinder places(copy, finder, needle, forms.folded.size(), run.from, to);
+    std::size_t line = run.first;
+    std::string scratch;
+    const auto confirmed = [&](std::size_t at) {
+        switch (confirm) {
+        case Confirm::None:
+            return true;
+        case Confirm::KanaBits:
+            return forms.AtKanaBits(copy, at);
+        case Confirm::CardBytes:
+            return forms.AtCardBytes(lines.Get(line), at - copy.starts[line], scratch);
+        }
+        return false;
+    };
+    std::size_t at = places.Next(run.from, line);
+    while (at < places.End()) {
+        if (confirmed(at)) {
+            hits.push_back(line);
+            at = places.NextLine(line);
+        } else {
+            at = places.Next(at + 1, line);
+        }
+    }
+}
 
 } // namespace
 
-// A build of the copy on a thread of its own. Destroying it stops the build
-// and waits for the thread; Take waits for the build to finish. A build that
-// runs out of memory gives nothing, and the search then builds the copy
-// itself, where the error reaches the window's report.
-class SearchIndex::Background {
-public:
-    explicit Background(std::span<const std::string_view> lines)
-        : thread_([this, lines] {
-            try {
-                result_ = BuildSearchCopy(lines, &cancel_);
-            } catch (const std::bad_alloc&) {
-                result_.reset();
-            }
-        })
-    {
-    }
-    Background(const Background&) = delete;
-    Background& operator=(const Background&) = delete;
-    ~Background()
-    {
-        cancel_.store(true, std::memory_order_relaxed);
-        if (thread_.joinable())
-            thread_.join();
-    }
-
-    std::unique_ptr<SearchCopy> Take()
-    {
-        thread_.join();
-        return std::move(result_);
-    }
-
-private:
-    std::atomic<bool> cancel_{false};
-    std::unique_ptr<SearchCopy> result_;
-    std::thread thread_; // last, so that it starts when the rest exists
-};
+std::size_t SearchRuns(std::size_t bytes, std::size_t threads)
+{
+    return std::clamp<std::size_t>(bytes / kBytesPerSearchRunAtLeast, 1,
+                                   std::max<std::size_t>(threads, 1));
+}
 
 SearchIndex::SearchIndex(Scanner scanner) : finder_(FinderFor(scanner))
 {
 }
-SearchIndex::~SearchIndex() = default;
-SearchIndex::SearchIndex(SearchIndex&&) noexcept = default;
-SearchIndex& SearchIndex::operator=(SearchIndex&&) noexcept = default;
 
-void SearchIndex::StartBuilding(const LineList& lines)
+void SearchIndex::Build(const LineList& lines, WorkerPool* pool)
 {
-    if (copy_ || background_ || lines.Empty())
+    if (built_)
         return;
-    background_ = std::make_unique<Background>(Span(lines));
+    FoldIntoSearchCopy(Span(lines), copy_, pool);
+    built_ = true;
 }
 
-void SearchIndex::Invalidate()
-{
-    background_.reset();
-    copy_.reset();
-}
-
-const SearchCopy& SearchIndex::Copy(const LineList& lines)
-{
-    if (background_) {
-        copy_ = background_->Take();
-        background_.reset();
-    }
-    if (!copy_)
-        copy_ = BuildSearchCopy(Span(lines));
-    return *copy_;
-}
-
-void SearchIndex::Search(const LineList& lines, std::string_view keyword, LineList& results)
+void SearchIndex::Search(const LineList& lines, std::string_view keyword, LineList& results,
+                         WorkerPool* pool, std::size_t runs)
 {
     results.StartSharing(lines);
     if (keyword.empty() || lines.Empty())
@@ -394,22 +336,36 @@ void SearchIndex::Search(const LineList& lines, std::string_view keyword, LineLi
         return;
     }
 
-    const SearchCopy& copy = Copy(lines);
+    Build(lines, pool);
+    const SearchCopy& copy = copy_;
     if (copy.Size() < needleBytes.size() || AnyByteAbsent(needleBytes, copy.counts))
         return;
     const Needle needle = MakeNeedle(needleBytes, copy.counts);
-    PlaceFinder places(copy, finder_, needle, forms.folded.size(), 0,
-                       copy.Size() - needleBytes.size() + 1);
-    std::size_t line = 0;
-    if (!forms.needsCardBytes) {
-        for (std::size_t at = places.Next(0, line); at < places.End(); at = places.NextLine(line))
+    const Confirm confirm = forms.loneLead        ? Confirm::CardBytes
+                            : !forms.kana.empty() ? Confirm::KanaBits
+                                                  : Confirm::None;
+    const std::size_t end = copy.Size() - needleBytes.size() + 1;
+    if (runs == 0)
+        runs = SearchRuns(copy.Size(), pool != nullptr ? pool->Threads() : 1);
+    const std::vector<LineRun> split = SplitIntoRuns(copy.starts, runs);
+    if (runHits_.size() < split.size())
+        runHits_.resize(split.size());
+    const auto scan = [&](std::size_t k) {
+        SearchRun(copy, lines, finder_, needle, forms, confirm, split[k], end, runHits_[k]);
+    };
+    if (pool != nullptr && split.size() > 1)
+        pool->Run(split.size(), scan);
+    else
+        for (std::size_t k = 0; k < split.size(); ++k)
+            scan(k);
+
+    std::size_t total = 0;
+    for (std::size_t k = 0; k < split.size(); ++k)
+        total += runHits_[k].size();
+    results.Reserve(total);
+    for (std::size_t k = 0; k < split.size(); ++k)
+        for (std::size_t line : runHits_[k])
             results.AddLineOf(lines, line);
-        return;
-    }
-    CheckedPlaces checked(copy, lines, finder_, needle, forms, results);
-    for (std::size_t at = places.Next(0, line); at < places.End(); at = places.NextLine(line))
-        checked.Add(line, at);
-    checked.Flush();
 }
 
 } // namespace qnd

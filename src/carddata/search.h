@@ -4,9 +4,9 @@
 // hiragana also matches where its katakana form stands.
 //
 // SearchIndex scans one folded copy of all lines (see search_copy.h) with a
-// vector filter, and its results are views of the card lines themselves: a
-// keystroke copies no line. The copy can be built on a worker thread right
-// after a load, so that the first keystroke does not pay for it.
+// vector filter, split over a pool of threads, and its results are views of
+// the card lines themselves: a keystroke copies no line. The copy is made
+// by the load, so that no keystroke waits for it.
 
 #include <carddata/candidate_scan.h>
 #include <carddata/search_copy.h>
@@ -14,40 +14,47 @@
 #include <text/linelist.h>
 
 #include <cstddef>
-#include <memory>
 #include <string_view>
+#include <vector>
 
 namespace qnd {
+
+class WorkerPool;
+
+// How many runs a scan of a copy of this many bytes is split into on a pool
+// of threads threads: one below the size where a thread does not pay.
+std::size_t SearchRuns(std::size_t bytes, std::size_t threads);
 
 class SearchIndex {
 public:
     explicit SearchIndex(Scanner scanner = Scanner::Fastest);
-    ~SearchIndex();
-    SearchIndex(SearchIndex&&) noexcept;
-    SearchIndex& operator=(SearchIndex&&) noexcept;
 
-    // Starts building the copy of lines on a worker thread, unless a copy is
-    // built or being built already. lines must stay as they are until
-    // Invalidate.
-    void StartBuilding(const LineList& lines);
-    // Stops a build in progress and forgets the copy; the next Search or
-    // StartBuilding makes it again. The owner of the lines calls it before
-    // they change: until then Search must be given the same lines.
-    void Invalidate();
+    // Folds lines into the copy, on pool's threads when there is a pool,
+    // unless the copy of these lines is made already. lines must stay as they
+    // are until Invalidate.
+    void Build(const LineList& lines, WorkerPool* pool = nullptr);
+    // Forgets the copy, keeping its memory for the next one. The owner of the
+    // lines calls it before they change: until then Search must be given the
+    // same lines.
+    void Invalidate() { built_ = false; }
+    bool Built() const { return built_; }
+
     // Replaces results with the lines that match keyword, exactly as
     // ContainsIgnoringCase(line, keyword) || ContainsIgnoringCase(line,
-    // ToKatakana(keyword)) would decide, in the order of lines. Waits for a
-    // build in progress, or builds the copy itself when there is none.
-    void Search(const LineList& lines, std::string_view keyword, LineList& results);
+    // ToKatakana(keyword)) would decide, in the order of lines. The scan is
+    // split into runs of whole lines (runs 0: as many as pay for the pool's
+    // threads), each run on a thread of the pool. Builds the copy first when
+    // it is not made.
+    void Search(const LineList& lines, std::string_view keyword, LineList& results,
+                WorkerPool* pool = nullptr, std::size_t runs = 0);
+
+    const SearchCopy& Copy() const { return copy_; }
 
 private:
-    class Background;
-
-    const SearchCopy& Copy(const LineList& lines);
-
     CandidateFinder finder_;
-    std::unique_ptr<SearchCopy> copy_;
-    std::unique_ptr<Background> background_;
+    SearchCopy copy_;
+    bool built_ = false;
+    std::vector<std::vector<std::size_t>> runHits_; // kept to spare each search its allocations
 };
 
 } // namespace qnd

@@ -19,6 +19,7 @@ namespace qnd {
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kHugePageWorthIt = 4 * 1024 * 1024;
 constexpr mode_t kNewFileMode = 0666; // the kernel takes the umask off
 constexpr mode_t kPermissionBits = 07777;
 constexpr int kTempNameAttempts = 100;
@@ -226,10 +227,16 @@ std::optional<FileText> FileText::Read(const std::string& path)
     if (status.st_size <= 0)
         return text; // an empty file, or one whose size the system does not know: nothing to map
     const auto capacity = static_cast<std::size_t>(status.st_size);
-    void* mapping = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE,
-                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    void* mapping =
+        ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping == MAP_FAILED)
         return std::nullopt;
+#ifdef MADV_HUGEPAGE
+    // Huge pages, where the system gives them, make both the read's page
+    // faults and the release of a large card list a few hundred times fewer.
+    if (capacity >= kHugePageWorthIt)
+        ::madvise(mapping, capacity, MADV_HUGEPAGE);
+#endif
     text.data_ = static_cast<char*>(mapping);
     text.capacity_ = capacity;
     while (text.size_ < capacity) {
@@ -243,6 +250,19 @@ std::optional<FileText> FileText::Read(const std::string& path)
         text.size_ += static_cast<std::size_t>(got);
     }
     return text;
+}
+
+void FileText::Shrink(std::size_t size)
+{
+    if (size >= size_)
+        return;
+    size_ = size;
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t kept = (size + page - 1) / page * page;
+    if (kept < capacity_ && ::munmap(data_ + kept, capacity_ - kept) == 0)
+        capacity_ = kept;
+    if (capacity_ == 0)
+        data_ = nullptr;
 }
 
 FileText::FileText(FileText&& other) noexcept

@@ -14,9 +14,10 @@ namespace qnd {
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
 // The bytes of a whole file in memory of their own, for the card files of a
-// hundred thousand lines: the pages are mapped ready before the file is read
-// into them, which costs a fraction of taking a page fault for each page.
-// The size is the file's size when it was opened.
+// hundred thousand lines: a large file goes into huge pages where the system
+// gives them, which costs a fraction of taking a page fault for each small
+// page, and makes releasing the memory as cheap. The size is the file's size
+// when it was opened.
 class FileText {
 public:
     // Nothing when the file cannot be opened or read.
@@ -29,6 +30,10 @@ public:
     ~FileText();
 
     std::string_view Bytes() const { return {data_, size_}; }
+    // Keeps only the first size bytes (size <= Bytes().size()) and gives the
+    // whole pages past them back to the system: a file that ends in a long
+    // run of NUL bytes holds its text only before them.
+    void Shrink(std::size_t size);
 
 private:
     FileText() = default;

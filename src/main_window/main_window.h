@@ -78,6 +78,9 @@ public:
     // What the window shows and holds, for the dialogs and for tests.
     const Settings& currentSettings() const { return settings_; }
     const CardData& data() const { return data_; }
+    // The window's own card data, for measuring its search beside the
+    // keystroke that runs it.
+    CardData& data() { return data_; }
     const std::string& appDir() const { return appDir_; }
     const QImage& backBuffer() const { return backBuffer_; }
     bool updating() const { return updating_; }

@@ -29,6 +29,7 @@ bool LineList::LoadFromFile(const std::string& path)
     std::optional<FileText> file = FileText::Read(path);
     if (!file)
         return false;
+    file->Shrink(TextBeforeNul(file->Bytes()).size());
     auto block = std::make_shared<const FileText>(std::move(*file));
     lines_ = SplitCardFileLines(block->Bytes());
     blocks_.assign(1, std::move(block));
