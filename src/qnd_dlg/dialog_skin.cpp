@@ -83,6 +83,7 @@ SkinnedDialog::SkinnedDialog(QWidget* parent, int width, int height, const QStri
     , height_(height)
 {
     SetUpSkinnedDialog(this, width, height, caption);
+    PrepareSkinnedWindow(this);
 }
 
 void SkinnedDialog::MakeSkin(const QString& background)
@@ -101,6 +102,7 @@ void SkinnedDialog::paintEvent(QPaintEvent* /*event*/)
         dialogBuffer_ = MakeDialogBuffer(background_, width_, height_, ratio);
     QPainter painter(this);
     painter.drawImage(0, 0, dialogBuffer_);
+    CutCornersInDrawing(painter, width_, height_);
 }
 
 void SkinnedDialog::showEvent(QShowEvent* event)

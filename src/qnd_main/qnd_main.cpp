@@ -57,6 +57,7 @@ Tfrm_main::Tfrm_main(std::string appDir, QWidget* parent)
     , updateBaseUrl_(kUpdateBaseUrl)
     , transfers_(std::make_unique<WindowTransferRunner>(this))
 {
+    PrepareSkinnedWindow(this);
     FormCreate();
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             &Tfrm_main::OnApplicationStateChanged, Qt::QueuedConnection);
@@ -184,6 +185,7 @@ void Tfrm_main::paintEvent(QPaintEvent*)
     FollowPixelRatio();
     QPainter painter(this);
     painter.drawImage(0, 0, backBuffer_);
+    CutCornersInDrawing(painter, kMainWindowLayout.clientWidth, kMainWindowLayout.clientHeight);
 }
 
 // Called where the picture must be on the screen before the handler goes on.
@@ -320,14 +322,18 @@ void Tfrm_main::spb_quitClick()
     QCoreApplication::quit();
 }
 
-// The frame gives the window system a caption and a taskbar entry to restore
-// from; the activation after the restore takes the window back to its shape.
+// On X the frame gives the window system a caption and a taskbar entry to
+// restore from; the activation after the restore takes the window back to
+// its shape. A window system that minimises the frameless window keeps it
+// as it is, in its place.
 void Tfrm_main::spb_minimizeClick()
 {
     if (updating_)
         return;
-    clearMask();
-    setWindowFlag(Qt::FramelessWindowHint, false);
+    if (CurrentWindowSystem().minimiseNeedsFrame) {
+        clearMask();
+        setWindowFlag(Qt::FramelessWindowHint, false);
+    }
     showMinimized();
 }
 
