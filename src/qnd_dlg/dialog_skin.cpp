@@ -105,10 +105,11 @@ void SkinnedDialog::paintEvent(QPaintEvent* /*event*/)
     CutCornersInDrawing(painter, width_, height_);
 }
 
-void SkinnedDialog::showEvent(QShowEvent* event)
+void SkinnedDialog::setVisible(bool visible)
 {
-    openingPlace_.BeforeShow(this);
-    QDialog::showEvent(event);
+    if (visible)
+        openingPlace_.BeforeShow(this);
+    QDialog::setVisible(visible);
 }
 
 // Presses on the controls stay with them.
