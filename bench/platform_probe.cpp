@@ -1,5 +1,5 @@
 // One start of the program's windows on whatever platform the environment
-// chooses, as main() starts them, timed from the launch: when
+// chooses, as mainWindow() starts them, timed from the launch: when
 // the window system first showed the main window (exposed) and when its
 // first picture had been painted and handed over. Prints
 //   <platform> <ms to exposed> <ms to painted> <resident KiB>
@@ -57,19 +57,19 @@ int main(int argc, char** argv)
     const long long launchedNs = std::atoll(launched);
     QApplication app(argc, argv);
     qnd::ProgramWindows windows(argv[1]);
-    windows.frm_main.show();
+    windows.mainWindow.show();
     // Events are handled every half millisecond, so the exposure is seen
     // at once; a window system that never shows the window ends the probe.
     QElapsedTimer waited;
     waited.start();
-    while (!windows.frm_main.windowHandle()->isExposed()) {
+    while (!windows.mainWindow.windowHandle()->isExposed()) {
         if (waited.elapsed() > kExposeTimeoutMs)
             return 1;
         QCoreApplication::processEvents();
         QThread::usleep(500);
     }
     const double exposed = MillisecondsSinceLaunch(launchedNs);
-    windows.frm_main.repaint();
+    windows.mainWindow.repaint();
     QCoreApplication::processEvents();
     const double painted = MillisecondsSinceLaunch(launchedNs);
     std::printf("%s %.1f %.1f %ld\n", qPrintable(QGuiApplication::platformName()), exposed, painted,

@@ -1,5 +1,5 @@
 // Whole scale factors from the environment, before the application exists.
-#include <platform/scale_factors.h>
+#include <startup/scale_factors.h>
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -99,23 +99,23 @@ protected:
             << QGuiApplication::platformName().toStdString();
         std::ofstream(appDir.File("qnd.ini")) << "[qnd]\r\nOnlineUpdate=0\r\n";
         windows = std::make_unique<ProgramWindows>(appDir.Path().string() + "/");
-        main().show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main()));
+        mainWindow().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow()));
         const auto drawn = WaitForDrawn(shots, kMainSize, shot);
         ASSERT_TRUE(drawn) << "the main window did not appear at 492 x 490";
         place = *drawn;
-        handle = main().windowHandle();
-        surface = main().winId();
+        handle = mainWindow().windowHandle();
+        surface = mainWindow().winId();
     }
 
-    Tfrm_main& main() { return windows->frm_main; }
+    MainWindow& mainWindow() { return windows->mainWindow; }
 
     // The window is the one it was: Qt made no new native window.
     void ExpectSameWindow(const char* what)
     {
-        EXPECT_EQ(main().windowHandle(), handle) << what;
-        EXPECT_EQ(main().winId(), surface) << what;
-        EXPECT_TRUE(main().windowFlags().testFlag(Qt::FramelessWindowHint)) << what;
+        EXPECT_EQ(mainWindow().windowHandle(), handle) << what;
+        EXPECT_EQ(mainWindow().winId(), surface) << what;
+        EXPECT_TRUE(mainWindow().windowFlags().testFlag(Qt::FramelessWindowHint)) << what;
     }
 
     test::TempDir appDir{"qnd_wayland_app_"};
@@ -150,29 +150,29 @@ void ExpectCutCorners(const QImage& shot, const QRect& place, const char* what)
 TEST_F(WaylandWindow, CornersAreCut)
 {
     ExpectCutCorners(shot, place, "main window");
-    EXPECT_EQ(main().mask(), RoundedWindowRegion(kMainSize.width(), kMainSize.height()));
+    EXPECT_EQ(mainWindow().mask(), RoundedWindowRegion(kMainSize.width(), kMainSize.height()));
     if (const char* keep = std::getenv("QND_WAYLAND_ARTEFACT"))
         shot.save(QString::fromLocal8Bit(keep));
 
     // The dialogs are skinned the same way: the settings dialog alone.
-    main().hide();
-    windows->frm_sub.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&windows->frm_sub));
+    mainWindow().hide();
+    windows->settingsDialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&windows->settingsDialog));
     const auto dialog = WaitForDrawn(shots, QSize(460, 200), shot);
     ASSERT_TRUE(dialog) << "the settings dialog did not appear at 460 x 200";
     ExpectCutCorners(shot, *dialog, "settings dialog");
-    windows->frm_sub.hide();
+    windows->settingsDialog.hide();
 }
 
 // The compositor cannot keep a window above: the lamp lights and the setting
 // is saved, and the window stays the same window in the same place.
 TEST_F(WaylandWindow, OnTopLampOnlyRecordsTheSetting)
 {
-    QTest::mouseClick(&main(), Qt::LeftButton, {}, QPoint(68, 38));
-    EXPECT_TRUE(main().CurrentSettings().StayOnTop);
+    QTest::mouseClick(&mainWindow(), Qt::LeftButton, {}, QPoint(68, 38));
+    EXPECT_TRUE(mainWindow().currentSettings().StayOnTop);
     EXPECT_NE(test::ReadFileBytes(appDir.File("qnd.ini")).find("StayOnTop=1"), std::string::npos);
     ExpectSameWindow("after the ONTOP lamp");
-    EXPECT_TRUE(main().isVisible());
+    EXPECT_TRUE(mainWindow().isVisible());
 
     // The lit lamp shows where the window was.
     QRgb lamp = 0;
@@ -191,14 +191,14 @@ TEST_F(WaylandWindow, OnTopLampOnlyRecordsTheSetting)
 TEST_F(WaylandWindow, MinimiseKeepsTheWindow)
 {
     SpeedButton* minimize = nullptr;
-    for (SpeedButton* button : main().findChildren<SpeedButton*>()) {
+    for (SpeedButton* button : mainWindow().findChildren<SpeedButton*>()) {
         if (button->geometry().topLeft() == QPoint(456, 4))
             minimize = button;
     }
     ASSERT_NE(minimize, nullptr) << "the minimise button at (456, 4)";
     QTest::mouseClick(minimize, Qt::LeftButton, {}, QPoint(7, 7));
     ExpectSameWindow("after minimising");
-    EXPECT_TRUE(main().windowState().testFlag(Qt::WindowMinimized));
+    EXPECT_TRUE(mainWindow().windowState().testFlag(Qt::WindowMinimized));
     EXPECT_TRUE(WaitForDrawn(shots, QSize(), shot)) << "the minimised window is still shown";
 }
 

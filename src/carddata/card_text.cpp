@@ -1,6 +1,7 @@
 #include <carddata/card_text.h>
 
-#include <carddata/commatext.h>
+#include <carddata/fieldcodes.h> // TextBefore, TextAfter
+#include <text/commatext.h>
 
 #include <array>
 #include <string_view>
