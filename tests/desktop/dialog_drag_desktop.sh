@@ -32,13 +32,26 @@ dialog_place() {
     dy=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$geometry")
 }
 
+# The first visible window named NAME. xdotool gives up with an X error when
+# a window goes away while it walks the tree (the last run's windows as the
+# X server clears them, Qt's own short-lived ones), so it is asked again.
+visible_window() {
+    local found
+    for _ in $(seq 100); do
+        found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
+        [ -n "$found" ] && { echo "$found"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
 for run in $(seq "$runs"); do
     printf '[qnd]\r\nOnlineUpdate=0\r\n' >"$work/app/qnd.ini"
     start_quendle "$work/app/quendle"
+    visible_window '^Quendle$' >/dev/null || fail "run $run: the Quendle window did not appear"
     find_window
     click 117 467 # CONFIG
-    dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^config$' | head -1) ||
-        fail "run $run: the settings dialog did not appear"
+    dialog=$(visible_window '^config$') || fail "run $run: the settings dialog did not appear"
     dialog_place
     [ "$dx" = $(((screen_width - dialog_width) / 2)) ] && [ "$dy" = $(((screen_height - dialog_height) / 2)) ] ||
         fail "run $run: the dialog opened at $dx,$dy, not centred"
