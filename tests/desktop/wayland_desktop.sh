@@ -34,6 +34,10 @@ done
 export WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland XDG_SESSION_TYPE=wayland
 unset DISPLAY
 export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# A sanitizer build: the leaks Qt's Wayland platform and Mesa leave at exit
+# are told apart by the libraries on their full stacks (the later option
+# wins).
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
 mkdir -p "$(dirname "$artefact")"
 QND_WAYLAND_ARTEFACT="$artefact" "$program" || fail "the Wayland window tests failed"
 echo "Wayland run passed; screenshot in $artefact"
