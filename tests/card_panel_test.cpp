@@ -673,6 +673,94 @@ TEST_F(CardPanelTest, RarityLabelEndsAtTheBoxRowsRightEdge)
     }
 }
 
+// The number line as the plain rule draws it: the number's cells at
+// (297, 52), the label's ending at x 458, at the standard size.
+QImage StandardNumberLine(QImage panel, const QString& family, const std::string& number,
+                          const std::string& label, Color labelColor)
+{
+    Canvas canvas(panel, family);
+    canvas.SetBrush(0xC4D4D6);
+    canvas.SetFont(8, false, 0x464C4D);
+    canvas.TextOut(297, 52, number);
+    canvas.SetFont(8, false, labelColor);
+    canvas.TextOut(458 - canvas.TextWidth(label), 52, label);
+    return panel;
+}
+
+// Texts that fit side by side keep every pixel of the plain rule: neither
+// shrinks, moves nor is clipped.
+TEST_F(CardPanelTest, NumberLineThatFitsKeepsItsPixels)
+{
+    const std::vector<std::tuple<std::string, std::string, std::string>> cases{
+        // number, grade, label (rarity 2 shows its grade)
+        {"12", "3", Sjis("Ｒ３")},
+        {"1234567", "12345", Sjis("Ｒ１２３４５")},
+        {"0", "", Sjis("Ｒ")},
+    };
+    for (const auto& [no, grade, label] : cases) {
+        const TestCard card =
+            TestCard().Set(kFieldNo, no).Set(kFieldRarity, "2").Set(kFieldGrade, grade);
+        const QImage panel = Draw(card);
+        const QImage expected = StandardNumberLine(
+            panel, family, "No." + ToFullWidth(ShownNumber(no)), label, 0x006699);
+        EXPECT_EQ(panel, expected) << no << " " << grade;
+    }
+}
+
+// A number line too wide for the strip between x 297 and 458 shrinks like a
+// name and is then clipped: nothing of it paints outside the strip's rows
+// 52 to 62 and columns 297 to 457, and both texts still show.
+TEST_F(CardPanelTest, NumberLineTooWideStaysInsideTheStrip)
+{
+    const std::string thirtyDigits = "123456789012345678901234567890";
+    const std::string thirtyLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZABCD";
+    const std::vector<std::tuple<std::string, std::string, const char*>> cases{
+        {thirtyDigits, "3", "a 30-digit number"},
+        {"12", thirtyLetters, "a 30-character grade"},
+        {thirtyDigits, thirtyLetters, "both"},
+        {"1234567890", "1234567", "together just too wide"},
+    };
+    for (const auto& [no, grade, what] : cases) {
+        const QImage panel =
+            Draw(TestCard().Set(kFieldNo, no).Set(kFieldRarity, "2").Set(kFieldGrade, grade));
+        int outside = 0;
+        int numberInk = 0;
+        int labelInk = 0;
+        std::set<int> numberColumns;
+        std::set<int> labelColumns;
+        // From below the top bar down to the name's rows, between the range
+        // grid and the right bar: the background everywhere but the strip.
+        for (int y = 47; y < 69; ++y) {
+            for (int x = 290; x < 466; ++x) {
+                const Color got = PixelAt(panel, x, y);
+                const bool inStrip = x >= 297 && x < 458 && y >= 52 && y < 63;
+                if (!inStrip) {
+                    if (got != Background(x, y) && ++outside <= 5)
+                        ADD_FAILURE() << what << ": pixel (" << x << ", " << y << ") painted";
+                    continue;
+                }
+                // Fully covered pixels only: a half-covered pixel of one
+                // colour can look like a tint of the other.
+                if (got == 0x464C4D) {
+                    ++numberInk;
+                    numberColumns.insert(x);
+                }
+                if (got == 0x006699) {
+                    ++labelInk;
+                    labelColumns.insert(x);
+                }
+            }
+        }
+        EXPECT_EQ(outside, 0) << what;
+        ASSERT_GT(numberInk, 0) << what << ": no number drawn";
+        ASSERT_GT(labelInk, 0) << what << ": no rarity label drawn";
+        EXPECT_LT(*numberColumns.rbegin(), *labelColumns.begin())
+            << what << ": the number runs into the label";
+        // The number's opaque cells begin at the strip's left edge.
+        EXPECT_NE(PixelAt(panel, 297, 53), Background(297, 53)) << what;
+    }
+}
+
 TEST_F(CardPanelTest, EachDrawingErasesThePreviousCard)
 {
     TestCard full;

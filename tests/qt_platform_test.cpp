@@ -16,8 +16,8 @@ TEST(ChooseQtPlatform, AsksForXcbOnlyWhenTheUserChoseNothingAndXIsThere)
     const Case cases[] = {
         // An X session.
         {nullptr, ":0", nullptr, "xcb"},
-        // A Wayland session with XWayland: X first, Wayland if X cannot be
-        // reached.
+        // A Wayland session with XWayland: X first (it starts faster and
+        // smaller than Qt's Wayland platform), Wayland if X cannot be reached.
         {nullptr, ":0", "wayland-0", "xcb;wayland"},
         {"", ":1", "wayland-0", "xcb;wayland"}, // empty is unset
         // No X display: Qt's own choice.

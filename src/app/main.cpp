@@ -4,6 +4,7 @@
 #include <app/program_windows.h>
 #include <startup/app_dir.h>
 #include <startup/qt_platform.h>
+#include <startup/scale_factors.h>
 
 #include <QApplication>
 #include <QScreen>
@@ -11,7 +12,9 @@
 int main(int argc, char** argv)
 {
     qnd::RequestQtPlatform();
-    // Whole scale factors only (1.5 becomes 2), so outlines and corners stay even.
+    // Whole scale factors only (1.5 becomes 2), so outlines and corners stay
+    // even: the ones set in the environment here, the screen's own by policy.
+    qnd::RoundEnvironmentScaleFactors();
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::Round);
     QApplication app(argc, argv);

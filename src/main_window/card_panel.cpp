@@ -148,19 +148,67 @@ void DrawBoxTexts(Canvas& canvas, const CardRecord& card)
     DrawCentred(canvas, layout.mv, layout.numberFontPoints, true, color, card.MV());
 }
 
-// The card number (unpadded, full width) and the rarity label ending at the
-// box row's right edge.
+// The number line's two texts at one pixel size, and where each may paint.
+struct NumberLineFit {
+    int pixels = 0;
+    int numberWidth = 0;
+    int labelWidth = 0;
+    int labelPart = 0; // the strip's right part the label keeps
+};
+
+// The number and the label side by side in the strip, at the standard size
+// when they fit. Otherwise both take the largest smaller pixel size at which
+// they fit, down to the smallest, as a name too wide for its box does; when
+// even that is too wide, the label keeps what the number leaves, at least
+// half the strip (or its own width when less), and each is clipped to its
+// part.
+NumberLineFit FitNumberLine(Canvas& canvas, std::string_view number, std::string_view label)
+{
+    const PanelLayout& layout = kPanelLayout;
+    const int width = layout.rarityRight - layout.numberLineAt.x;
+    NumberLineFit fit{PointsToPixels(layout.numberLineFontPoints), canvas.TextWidth(number),
+                      canvas.TextWidth(label), 0};
+    while (fit.numberWidth + fit.labelWidth > width && fit.pixels > layout.smallestFittedPixels) {
+        canvas.SetFontPixels(--fit.pixels, false, kPanelColors.numberLineText);
+        fit.numberWidth = canvas.TextWidth(number);
+        fit.labelWidth = canvas.TextWidth(label);
+    }
+    fit.labelPart = std::min(fit.labelWidth, std::max(width - fit.numberWidth, width / 2));
+    return fit;
+}
+
+// The card number (unpadded, full width) from the left of the strip and the
+// rarity label ending at the box row's right edge; neither leaves the strip.
 void DrawNumberLine(Canvas& canvas, const CardRecord& card)
 {
     const PanelLayout& layout = kPanelLayout;
+    const std::string number = std::string(kNumberPrefix) + ToFullWidth(ShownNumber(card.No()));
+    const std::string label = RarityLabel(card.Rarity(), card.Grade());
+    const Color labelColor = RarityColor(card.Rarity());
+    const int left = layout.numberLineAt.x;
+    const int right = layout.rarityRight;
+    const int y = layout.numberLineAt.y;
+    const int standard = PointsToPixels(layout.numberLineFontPoints);
+
     canvas.SetBrush(kPanelColors.panelFill);
     canvas.SetFont(layout.numberLineFontPoints, false, kPanelColors.numberLineText);
-    std::string numberText = std::string(kNumberPrefix) + ToFullWidth(ShownNumber(card.No()));
-    canvas.TextOut(layout.numberLineAt.x, layout.numberLineAt.y, numberText);
-
-    canvas.SetFont(layout.numberLineFontPoints, false, RarityColor(card.Rarity()));
-    std::string label = RarityLabel(card.Rarity(), card.Grade());
-    canvas.TextOut(layout.rarityRight - canvas.TextWidth(label), layout.numberLineAt.y, label);
+    const NumberLineFit fit = FitNumberLine(canvas, number, label);
+    if (fit.pixels == standard) {
+        canvas.TextOut(left, y, number);
+        canvas.SetFont(layout.numberLineFontPoints, false, labelColor);
+        canvas.TextOut(right - fit.labelWidth, y, label);
+        return;
+    }
+    // Centred on the standard text's rows; a label wider than its part
+    // shows its beginning, as a clipped name does.
+    const int textY = y + (standard - fit.pixels) / 2;
+    const int labelLeft = right - fit.labelPart;
+    canvas.SetClip({left, y, labelLeft, y + standard});
+    canvas.TextOut(left, textY, number);
+    canvas.SetFontPixels(fit.pixels, false, labelColor);
+    canvas.SetClip({labelLeft, y, right, y + standard});
+    canvas.TextOut(labelLeft, textY, label);
+    canvas.ClearClip();
 }
 
 } // namespace

@@ -73,6 +73,7 @@ MainWindow::MainWindow(std::string appDir, QWidget* parent)
     , updateChecks_(BuiltInChecks())
     , transfers_(std::make_unique<WindowTransferRunner>(this))
 {
+    PrepareSkinnedWindow(this);
     setUp();
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             &MainWindow::onApplicationStateChanged, Qt::QueuedConnection);
@@ -202,6 +203,7 @@ void MainWindow::paintEvent(QPaintEvent*)
     followPixelRatio();
     QPainter painter(this);
     painter.drawImage(0, 0, backBuffer_);
+    CutCornersInDrawing(painter, kMainWindowLayout.clientWidth, kMainWindowLayout.clientHeight);
 }
 
 // Called where the picture must be on the screen before the handler goes on.
@@ -339,14 +341,18 @@ void MainWindow::quit()
     QCoreApplication::quit();
 }
 
-// The frame gives the window system a caption and a taskbar entry to restore
-// from; the activation after the restore takes the window back to its shape.
+// On X the frame gives the window system a caption and a taskbar entry to
+// restore from; the activation after the restore takes the window back to
+// its shape. A window system that minimises the frameless window keeps it
+// as it is, in its place.
 void MainWindow::minimize()
 {
     if (updating_)
         return;
-    clearMask();
-    setWindowFlag(Qt::FramelessWindowHint, false);
+    if (CurrentWindowSystem().minimiseNeedsFrame) {
+        clearMask();
+        setWindowFlag(Qt::FramelessWindowHint, false);
+    }
     showMinimized();
 }
 

@@ -1,9 +1,31 @@
 #include <platform/window_shape.h>
 
+#include <QGuiApplication>
+#include <QPainter>
 #include <QWidget>
 #include <QWindow>
 
+#include <array>
+
 namespace qnd {
+
+namespace {
+
+struct PlatformTraits {
+    const char* namePrefix; // wayland, wayland-egl, ...
+    WindowSystemTraits traits;
+};
+
+constexpr std::array<PlatformTraits, 1> kPlatformTraits{{
+    {"wayland", {.cornersCutByDrawing = true, .keepsAbove = false, .minimiseNeedsFrame = false}},
+}};
+
+QRegion CornerPixels(int width, int height)
+{
+    return QRegion(0, 0, width, height) - RoundedWindowRegion(width, height);
+}
+
+} // namespace
 
 bool PointInRect(int x, int y, int left, int top, int right, int bottom)
 {
@@ -34,6 +56,37 @@ void ApplyWindowRegion(QWidget* window, int width, int height)
     window->setMask(RoundedWindowRegion(width, height));
 }
 
+WindowSystemTraits TraitsOfPlatform(const QString& platformName)
+{
+    for (const PlatformTraits& entry : kPlatformTraits) {
+        if (platformName.startsWith(QLatin1String(entry.namePrefix)))
+            return entry.traits;
+    }
+    return {};
+}
+
+WindowSystemTraits CurrentWindowSystem()
+{
+    return TraitsOfPlatform(QGuiApplication::platformName());
+}
+
+void PrepareSkinnedWindow(QWidget* window)
+{
+    if (CurrentWindowSystem().cornersCutByDrawing)
+        window->setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void CutCornersInDrawing(QPainter& painter, int width, int height)
+{
+    if (!CurrentWindowSystem().cornersCutByDrawing)
+        return;
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    for (const QRect& corner : CornerPixels(width, height))
+        painter.fillRect(corner, Qt::transparent);
+    painter.restore();
+}
+
 void StartWindowMove(QWidget* widget)
 {
     if (QWindow* handle = widget->window()->windowHandle())
@@ -42,6 +95,8 @@ void StartWindowMove(QWidget* widget)
 
 void SetStayOnTop(QWidget* window, bool on)
 {
+    if (!CurrentWindowSystem().keepsAbove)
+        return;
     const bool wasVisible = window->isVisible();
     window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
     if (wasVisible)

@@ -5,6 +5,7 @@
 
 #include <QRegion>
 
+class QPainter;
 class QWidget;
 
 namespace qnd {
@@ -27,6 +28,32 @@ QRegion RoundedWindowRegion(int width, int height);
 // A window passes its own width and height.
 void ApplyWindowRegion(QWidget* window, int width, int height);
 
+// What the window system does with a skinned, frameless window. On X the
+// mask cuts the corners, a window can be kept above others, and a frameless
+// window can only be minimised once it has a frame (the frame is dropped
+// again at the next activation). Qt's Wayland platform takes the mask only
+// as the area that receives input and has no request to keep a window
+// above, but minimises a frameless window as it is; a flag change there
+// makes a new surface, which the compositor places anew.
+struct WindowSystemTraits {
+    bool cornersCutByDrawing = false; // translucent window, transparent corner pixels
+    bool keepsAbove = true;
+    bool minimiseNeedsFrame = true;
+};
+// The traits of a Qt platform by its name; any platform not in the table
+// (xcb, offscreen) is treated as X is.
+WindowSystemTraits TraitsOfPlatform(const QString& platformName);
+// The traits of the platform this application runs on.
+WindowSystemTraits CurrentWindowSystem();
+
+// Called in a skinned top-level's constructor, before its native window
+// exists: where the drawing cuts the corners, the window is translucent.
+void PrepareSkinnedWindow(QWidget* window);
+// Called after the window's picture is painted: where the drawing cuts the
+// corners, the four corner pixels of the width x height window become
+// transparent, the same pixels the mask leaves out.
+void CutCornersInDrawing(QPainter& painter, int width, int height);
+
 // Hands the window to the window system to move with the pointer while the
 // button is held, as a title bar would. Does nothing before the window has
 // been shown (it has no native window then).
@@ -35,7 +62,9 @@ void StartWindowMove(QWidget* widget);
 // Keeps the window above other applications' windows, or lets it be covered
 // again. Changing this flag recreates the native window, which Qt hides;
 // a visible window is shown again. Whoever calls this applies the window
-// region afterwards, as after every recreation of the window.
+// region afterwards, as after every recreation of the window. Where the
+// window system cannot keep a window above, nothing changes: the window
+// stays where it is, and only the caller's setting records the wish.
 void SetStayOnTop(QWidget* window, bool on);
 
 } // namespace qnd

@@ -83,6 +83,7 @@ SkinnedDialog::SkinnedDialog(QWidget* parent, int width, int height, const QStri
     , height_(height)
 {
     SetUpSkinnedDialog(this, width, height, caption);
+    PrepareSkinnedWindow(this);
 }
 
 void SkinnedDialog::makeSkin(const QString& background)
@@ -101,12 +102,14 @@ void SkinnedDialog::paintEvent(QPaintEvent* /*event*/)
         dialogBuffer_ = MakeDialogBuffer(background_, width_, height_, ratio);
     QPainter painter(this);
     painter.drawImage(0, 0, dialogBuffer_);
+    CutCornersInDrawing(painter, width_, height_);
 }
 
-void SkinnedDialog::showEvent(QShowEvent* event)
+void SkinnedDialog::setVisible(bool visible)
 {
-    openingPlace_.BeforeShow(this);
-    QDialog::showEvent(event);
+    if (visible)
+        openingPlace_.BeforeShow(this);
+    QDialog::setVisible(visible);
 }
 
 // Presses on the controls stay with them.

@@ -15,7 +15,6 @@
 
 class QMouseEvent;
 class QPaintEvent;
-class QShowEvent;
 class QWidget;
 
 namespace qnd {
@@ -51,6 +50,13 @@ QImage MakeDialogBuffer(const QString& resource, int width, int height, int rati
 // first time and where they were left afterwards: placing the dialog once,
 // before its first showing, does both, since a window the user has dragged
 // keeps the place the window system gave it.
+//
+// The place is set before the dialog's native window exists, so that it is
+// made there. A window made at (0, 0) and moved while it was being mapped
+// could be left, under a reparenting X window manager, with Qt's idea of its
+// place still at (0, 0); the first drag then started the system move from a
+// pointer position off by the dialog's own place, and the dialog jumped by
+// that much (about 1 in 10 fresh starts under openbox).
 class OpeningPlace {
 public:
     // Called as the dialog is about to show.
@@ -66,6 +72,9 @@ class SkinnedDialog : public QDialog {
     Q_OBJECT
 public:
     const QImage& dialogBuffer() const { return dialogBuffer_; }
+    // Places the dialog before its native window is made at the first
+    // showing (see OpeningPlace).
+    void setVisible(bool visible) override;
 
 protected:
     SkinnedDialog(QWidget* parent, int width, int height, const QString& caption);
@@ -76,7 +85,6 @@ protected:
     void makeSkin(const QString& background);
 
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     // Hands the dialog to the window system to move with the pointer; tests
     // that cannot move a window see the call here.
