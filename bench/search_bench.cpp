@@ -48,11 +48,16 @@ struct Keyword {
     const char* utf8;
 };
 
+// clang-format off
 const Keyword kKeywords[] = {
-    {"common-letter", "e"}, {"ascii-no-hit", "quartz"}, {"hiragana-to-katakana", "どらごん"},
-    {"kanji", "雷光"},      {"second-byte", "\\"}, // mostly the second byte of ソ
-    {"absent-byte", "&"},                          // a byte no card holds
+    {"common-letter", "e"},
+    {"ascii-no-hit", "quartz"},
+    {"hiragana-to-katakana", "どらごん"},
+    {"kanji", "雷光"},
+    {"second-byte", "\\"}, // mostly the second byte of ソ
+    {"absent-byte", "&"},  // a byte no card holds
 };
+// clang-format on
 
 const std::size_t kSizes[] = {1000, 10000, 100000, 1000000};
 // The line-by-line reading takes seconds a call beyond this.

@@ -14,9 +14,10 @@ packages=(
   desktop-file-utils appstream dpkg-dev weston xwayland qt6-wayland
 )
 # A real input method with a Japanese engine, a private session bus and the
-# clipboard tool the desktop tests drive them with. Only the tests get them:
-# make run leaves the user's input method as it is.
-test_packages=(fcitx5 fcitx5-anthy fcitx5-frontend-qt6 dbus-daemon dbus-bin xclip)
+# clipboard tool the desktop tests drive them with, and the formatter the
+# format check runs. Only the tests get them: make run leaves the user's
+# input method as it is.
+test_packages=(fcitx5 fcitx5-anthy fcitx5-frontend-qt6 dbus-daemon dbus-bin xclip clang-format)
 [ "${1:-}" = test ] && packages+=("${test_packages[@]}")
 
 missing=()

@@ -33,8 +33,8 @@ struct SearchCopy {
     bool BeginsCharacter(std::size_t pos) const { return (boundaries[pos >> 3] >> (pos & 7)) & 1; }
 
     std::unique_ptr<char[]> text; // folded lines, each followed by '\n', then padding
-    std::unique_ptr<std::uint8_t[]>
-        boundaries; // bit pos % 8 of byte pos / 8: a character begins at pos
+    // Bit pos % 8 of byte pos / 8: a character begins at pos.
+    std::unique_ptr<std::uint8_t[]> boundaries;
     std::size_t size = 0;
     std::vector<std::size_t> starts; // offset of each line; one more at the end (size)
     ByteCounts counts{};
