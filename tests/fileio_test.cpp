@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,6 +66,19 @@ void ExpectReplaceFails(const std::string& path, const std::string& bytes)
     } catch (const qnd::FileError& error) {
         EXPECT_EQ(error.what(), kErrorText);
     }
+}
+
+// A text moved over another gives its mapping back and takes the other's.
+TEST_F(FileIoTest, AFileTextMovedOverAnotherHoldsTheMovedBytes)
+{
+    WriteRaw("first.txt", "first");
+    WriteRaw("second.txt", "second bytes");
+    std::optional<qnd::FileText> first = qnd::FileText::Read(PathOf("first.txt"));
+    std::optional<qnd::FileText> second = qnd::FileText::Read(PathOf("second.txt"));
+    ASSERT_TRUE(first && second);
+    *first = std::move(*second);
+    EXPECT_EQ(first->Bytes(), "second bytes");
+    EXPECT_TRUE(second->Bytes().empty());
 }
 
 } // namespace

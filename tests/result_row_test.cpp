@@ -5,6 +5,7 @@
 
 #include "support/test_support.h"
 
+#include <carddata/cardrecord.h>
 #include <carddata/fieldcodes.h>
 #include <text/commatext.h>
 #include <text/cp932.h>
