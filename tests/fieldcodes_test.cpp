@@ -88,7 +88,7 @@ TEST(TextHelpers, PadZerosCountsBytes)
     EXPECT_EQ(PadZeros("---", 3), "---");
     EXPECT_EQ(PadZeros("1234", 3), "1234");
     EXPECT_EQ(PadZeros("", 3), "000");
-    EXPECT_EQ(PadZeros(Sjis("７"), 3), "0" + Sjis("７")); // two bytes count as two
+    EXPECT_EQ(PadZeros(Sjis("７"), 3), Sjis("0７")); // two bytes count as two
 }
 
 TEST(TextHelpers, BeforeAndAfterSearchBytes)
