@@ -3,7 +3,9 @@
 
 #include <main_window/card_panel.h>
 
+#include "support/card_fields.h"
 #include "support/test_support.h"
+#include "support/widgets.h"
 
 #include <carddata/cardrecord.h>
 #include <platform/window_shape.h> // PointInRect
@@ -28,7 +30,7 @@ namespace {
 using test::Sjis;
 
 // The installed Japanese UI face; the window resolves the same one by name.
-const QString kFamily = QStringLiteral("IPAPGothic");
+using test::kFamily;
 
 constexpr Color kBlack = 0x000000;
 constexpr Color kBarBackground = 0xB8C6C9;
@@ -299,17 +301,7 @@ TEST_F(RangeGridTest, WholeLowerBlockIsItsOwnPicture)
     }
 }
 
-// Cards as field lists, so a test names only the fields it is about.
-struct TestCard {
-    Fields fields = Fields(17);
-
-    TestCard& Set(CardField field, std::string_view value)
-    {
-        fields[field] = std::string(value);
-        return *this;
-    }
-    CardRecord Record() const { return CardRecord{fields}; }
-};
+using TestCard = test::CardFields;
 
 class CardPanelTest : public ::testing::Test {
 protected:
@@ -324,7 +316,7 @@ protected:
     {
         PanelContext context{backBuffer, work,   background, rangeBase,
                              rangeAll,   family, online,     stayOnTop};
-        DrawCardPanel(context, card.Record());
+        DrawCardPanel(context, card.Direct());
         return backBuffer;
     }
 

@@ -269,6 +269,8 @@ TEST_F(KeywordBoxOnBus, EachFocusInSwitchesOnOnceAndFocusOutSendsNothing)
     other_->setFocus();
     FocusKeyword();
     EXPECT_EQ(WaitForCalls(2), (Calls{"Activate", "Activate"}));
+    // The second call's answer is back before the next step looks at busy.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !switch_->busy(); }, kWaitMs));
 
     // Gone again before the switch was sent: it is dropped, since it would
     // reach whatever has the focus now. The next focus-in sends its own.
