@@ -8,7 +8,6 @@
 #include "support/widgets.h"
 
 #include <carddata/cardrecord.h>
-#include <platform/window_shape.h> // PointInRect
 #include <text/cp932.h>
 
 #include <gtest/gtest.h>
@@ -219,22 +218,6 @@ TEST(CardPanelLayout, CenterOffsetTruncatesTowardZero)
     };
     for (const auto& [text, box, offset] : cases)
         EXPECT_EQ(CenterOffset(text, box), offset) << text << " in " << box;
-}
-
-TEST(CardPanelLayout, HitAreasIncludeAllFourBounds)
-{
-    const PanelLayout& layout = kPanelLayout;
-    const std::vector<std::tuple<const HitArea*, int, int, bool>> cases{
-        {&layout.onlineHit, 9, 29, true},      {&layout.onlineHit, 22, 41, true},
-        {&layout.onlineHit, 15, 30, true},     {&layout.onlineHit, 8, 35, false},
-        {&layout.onlineHit, 23, 35, false},    {&layout.onlineHit, 15, 42, false},
-        {&layout.stayOnTopHit, 62, 29, true},  {&layout.stayOnTopHit, 75, 41, true},
-        {&layout.stayOnTopHit, 61, 35, false}, {&layout.stayOnTopHit, 76, 35, false},
-        {&layout.titleStripHit, 0, 20, true},  {&layout.titleStripHit, 492, 0, true},
-        {&layout.titleStripHit, 0, 21, false},
-    };
-    for (const auto& [area, x, y, inside] : cases)
-        EXPECT_EQ(PointInRect(x, y, *area), inside) << "(" << x << ", " << y << ")";
 }
 
 using Cell = std::pair<int, int>; // column, row

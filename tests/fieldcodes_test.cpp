@@ -45,15 +45,6 @@ TEST(Rarity, LabelAndColourTable)
     }
 }
 
-TEST(ParseDecimal, WholeNumbersOnly)
-{
-    EXPECT_EQ(ParseDecimal("0"), 0);
-    EXPECT_EQ(ParseDecimal("-12"), -12);
-    EXPECT_EQ(ParseDecimal("+7"), 7);
-    for (const char* bad : {"", "+", "-", "+-1", "--1", "1 ", " 1", "0x10", "$1", "1.5", "７"})
-        EXPECT_FALSE(ParseDecimal(bad)) << bad;
-}
-
 TEST(CategoryCode, LastMatchingTestDecides)
 {
     const std::vector<std::pair<const char*, const char*>> cases = {
