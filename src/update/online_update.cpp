@@ -1,5 +1,6 @@
 #include <update/online_update.h>
 
+#include <text/sjis_literal.h>
 #include <update/update_manifest.h>
 #include <update/update_store.h>
 #include <update/version_file.h>
@@ -11,25 +12,11 @@ namespace qnd {
 
 namespace {
 
-// The question before the data files are fetched (Shift-JIS).
+// The question before the data files are fetched, and the results.
 constexpr std::string_view kConfirmText =
-    "\x8d\xc5\x90\x56\x82\xcc"                                 // 最新の
-    "\x83\x4a\x81\x5b\x83\x68\x83\x66\x81\x5b\x83\x5e"         // カードデータ
-    "\x82\xaa\x91\xb6\x8d\xdd\x82\xb5\x82\xdc\x82\xb7\x81\x42" // が存在します。
-    "\r\n"
-    "\x83\x41\x83\x62\x83\x76\x83\x66\x81\x5b\x83\x67"          // アップデート
-    "\x82\xf0\x8d\x73\x82\xa2\x82\xdc\x82\xb7\x82\xa9\x81\x48"; // を行いますか？
-
-constexpr std::string_view kDoneText =
-    "\x83\x49\x83\x93\x83\x89\x83\x43\x83\x93"                          // オンライン
-    "\x83\x41\x83\x62\x83\x76\x83\x66\x81\x5b\x83\x67"                  // アップデート
-    "\x82\xaa\x8a\xae\x97\xb9\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42"; // が完了しました。
-
-constexpr std::string_view kNoResponseText =
-    "\x83\x54\x81\x5b\x83\x6f\x81\x5b"                  // サーバー
-    "\x82\xa9\x82\xe7\x82\xcc"                          // からの
-    "\x89\x9e\x93\x9a\x82\xaa"                          // 応答が
-    "\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42"; // ありません。
+    SjisText<"最新のカードデータが存在します。\r\nアップデートを行いますか？">;
+constexpr std::string_view kDoneText = SjisText<"オンラインアップデートが完了しました。">;
+constexpr std::string_view kNoResponseText = SjisText<"サーバーからの応答がありません。">;
 
 // The second line of the no-response message: why, when that is known
 // (Shift-JIS).
