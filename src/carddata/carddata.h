@@ -22,19 +22,24 @@ public:
     // appDir ends with a path separator; the revision file is looked up there.
     explicit CardData(std::string appDir) : appDir_(std::move(appDir)) {}
 
+    // The loads test true when the file was read. Otherwise the list is
+    // left exactly as it was, and the result says why: the file cannot be
+    // opened (or is no regular file), is too large (kMaxLineFileBytes), or
+    // the load found no memory for it, at any step.
+
     // Reads the card file into CardList and strips comment and blank lines;
-    // with online, then applies AppDir's revision file. False, with CardList
-    // unchanged, when the card file cannot be opened.
-    bool LoadCardList(const std::string& path, bool online);
+    // with online, then applies AppDir's revision file. A revision file that
+    // cannot be read leaves the cards unrevised and the load still succeeds;
+    // one that runs out of memory fails the whole load.
+    ReadResult LoadCardList(const std::string& path, bool online);
     // Reads the explanation file into ExplanationList and strips comment and
-    // blank lines. False, with the list unchanged, when it cannot be opened.
-    bool LoadExplanationList(const std::string& path);
+    // blank lines.
+    ReadResult LoadExplanationList(const std::string& path);
     // Applies each revision line (field 1 card name, field 2 field index,
     // field 3 new text) to every card line of that name, in file order. A
     // revision whose index is not a whole decimal number, or names a field the
     // card line lacks, or whose new text ends in a lone lead byte, is skipped.
-    // False when the file cannot be opened.
-    bool ApplyRevisions(const std::string& path);
+    ReadResult ApplyRevisions(const std::string& path);
 
     // The whole explanation line whose field 1 equals the ability line byte
     // for byte (the first such line), or the empty text.
@@ -50,19 +55,28 @@ public:
     const LineList& ExplanationList() const { return explanationList_; }
     const LineList& ResultList() const { return resultList_; }
     const std::string& AppDir() const { return appDir_; }
+    // How the revision file of the last successful LoadCardList was read
+    // (Read when it was not asked for): one too large is worth a message.
+    ReadStatus RevisionFileStatus() const { return revisionFileStatus_; }
 
 private:
     // The search copy is built from the card list on a worker thread while
     // the window starts up or the user reads, and must be stopped before the
     // list it reads changes.
     void BeforeCardListChanges() { searchIndex_.Invalidate(); }
-    void CardListChanged() { searchIndex_.StartBuilding(cardList_); }
+    void CardListChanged() noexcept;
+    // ApplyRevisions without its undo: out of memory leaves CardList with
+    // some of the revisions, for the caller to restore.
+    ReadResult Revise(const std::string& path);
+    // Puts back the card list a failed change started from.
+    void RestoreCardList(LineList previous) noexcept;
 
     std::string appDir_;
     LineList cardList_;
     LineList explanationList_;
     LineList resultList_;
     SearchIndex searchIndex_;
+    ReadStatus revisionFileStatus_ = ReadStatus::Read;
 };
 
 } // namespace qnd

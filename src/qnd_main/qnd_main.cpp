@@ -2,6 +2,8 @@
 
 #include <carddata/cardrecord.h>
 #include <carddata/cp932.h>
+#include <fileio/file_error.h>
+#include <fileio/whole_file.h>
 #include <platform/canvas.h>
 #include <platform/control_place.h>
 #include <platform/palette.h>
@@ -27,7 +29,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStringList>
 
+#include <algorithm>
+#include <new>
 #include <utility>
 
 namespace qnd {
@@ -99,8 +104,36 @@ void Tfrm_main::FormCreate()
     PaintBackground(backBuffer_, frmbase_, settings_.Online, settings_.StayOnTop);
     ClearResults();
     ApplyWindowRegion(this, kMainWindowLayout.clientWidth, kMainWindowLayout.clientHeight);
-    data_.LoadCardList(appDir_ + kCardFileName, settings_.Online);
-    data_.LoadExplanationList(appDir_ + kExplanationFileName);
+    std::vector<QString> messages;
+    const std::string cardPath = appDir_ + kCardFileName;
+    NoteLoad(data_.LoadCardList(cardPath, settings_.Online), cardPath, messages);
+    const std::string explanationPath = appDir_ + kExplanationFileName;
+    NoteLoad(data_.LoadExplanationList(explanationPath), explanationPath, messages);
+    // Said once the window is up and its event loop runs, not inside its
+    // creation.
+    if (!messages.empty())
+        QMetaObject::invokeMethod(
+            this, [this, messages] { ReportLoads(messages); }, Qt::QueuedConnection);
+}
+
+void Tfrm_main::NoteLoad(ReadResult result, const std::string& path,
+                         std::vector<QString>& messages) const
+{
+    if (result && data_.RevisionFileStatus() == ReadStatus::TooLarge &&
+        path == appDir_ + kCardFileName)
+        NoteLoad(ReadStatus::TooLarge, appDir_ + kRevisionFileName, messages);
+    const std::optional<std::string> message = ReadFailureMessage(result, path);
+    if (!message)
+        return;
+    const QString text = QString::fromStdString(*message); // UTF-8, paths included
+    if (std::find(messages.begin(), messages.end(), text) == messages.end())
+        messages.push_back(text);
+}
+
+void Tfrm_main::ReportLoads(const std::vector<QString>& messages)
+{
+    if (!messages.empty())
+        reporter_.Report(QStringList(messages.begin(), messages.end()).join(QLatin1Char('\n')));
 }
 
 // BackBuffer and the artwork at the screen's whole device pixel ratio, so
@@ -229,9 +262,22 @@ void Tfrm_main::ToggleOnline()
     settings_.Online = !settings_.Online;
     PaintToggleLamps(backBuffer_, settings_.Online, settings_.StayOnTop);
     FormPaint();
-    data_.LoadCardList(appDir_ + kCardFileName, settings_.Online);
+    const std::string cardPath = appDir_ + kCardFileName;
+    const ReadResult loaded = data_.LoadCardList(cardPath, settings_.Online);
+    std::vector<QString> messages;
+    NoteLoad(loaded, cardPath, messages);
+    if (loaded.Status() == ReadStatus::OutOfMemory) {
+        // The list is the one the lamp showed before: so is the lamp again,
+        // and there is nothing to save.
+        settings_.Online = !settings_.Online;
+        PaintToggleLamps(backBuffer_, settings_.Online, settings_.StayOnTop);
+        FormPaint();
+        ReportLoads(messages);
+        return;
+    }
     btn_SearchClick();
     SaveSettings(settings_, appDir_);
+    ReportLoads(messages);
 }
 
 void Tfrm_main::ToggleStayOnTop()
@@ -250,10 +296,22 @@ void Tfrm_main::btn_SearchClick()
     if (updating_)
         return;
     // A character Shift-JIS cannot hold is in no card line.
-    if (auto keyword = FromUtf8(edt_keyword_->text().toStdString()))
-        data_.SearchCards(*keyword);
-    else
+    try {
+        if (auto keyword = FromUtf8(edt_keyword_->text().toStdString()))
+            data_.SearchCards(*keyword);
+        else
+            data_.ClearResultList();
+        searchOutOfMemory_ = false;
+    } catch (const std::bad_alloc&) {
+        // No results rather than a box at every keystroke: said once, until
+        // a search succeeds again.
         data_.ClearResultList();
+        ClearResults();
+        if (!searchOutOfMemory_)
+            ReportLoads({QString::fromUtf8(kOutOfMemoryMessage)});
+        searchOutOfMemory_ = true;
+        return;
+    }
     ClearResults();
     if (!data_.ResultList().Empty())
         stg_result_->ShowRows(data_.ResultList());

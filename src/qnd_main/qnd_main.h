@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QPushButton;
 
@@ -96,6 +97,10 @@ private:
     void ApplyImeMode();
     void ApplyScrollBars();
     void ShowCard(int row);
+    // Adds the message a failed load of path is worth, if any, to messages.
+    void NoteLoad(ReadResult result, const std::string& path, std::vector<QString>& messages) const;
+    // The messages of one step's loads in one report; the same text once.
+    void ReportLoads(const std::vector<QString>& messages);
     void DrawShownCard();
     void MakeDrawingSurfaces(int ratio);
     void FollowPixelRatio();
@@ -125,6 +130,7 @@ private:
     bool firstActivation_ = true;
     bool updating_ = false;
     bool selectEnabled_ = true;
+    bool searchOutOfMemory_ = false; // said once until a search succeeds again
 
     KeywordBox* edt_keyword_ = nullptr;
     ResultGrid* stg_result_ = nullptr;
