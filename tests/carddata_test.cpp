@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <support/test_support.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -227,6 +229,101 @@ TEST_F(Explanations, EmptyOrMissingListExplainsNothing)
     ASSERT_TRUE(data_.LoadExplanationList(appDir_ + kExplanationFileName));
     EXPECT_FALSE(data_.LoadExplanationList(appDir_ + "missing.csv"));
     EXPECT_EQ(data_.FindExplanation("+Strike"), "1,+Strike,Hits");
+}
+
+// What is not a regular file is never waited on and never read: the loads
+// treat it as a missing file. A card, explanation or revision file past the
+// size limit is not read either, and says so.
+class UnusualFiles : public CardListLoad {
+protected:
+    // Loads the cards and the explanations once each, with a watch on any
+    // FIFO among the three files, from a folder that held one card and one
+    // explanation before.
+    void LoadOver(bool online)
+    {
+        test::FifoWatch watch(
+            {CardPath(), appDir_ + kExplanationFileName, appDir_ + kRevisionFileName},
+            std::chrono::seconds(5));
+        cardsRead_ = data_.LoadCardList(CardPath(), online);
+        explanationsRead_ = data_.LoadExplanationList(appDir_ + kExplanationFileName);
+        EXPECT_FALSE(watch.TimedOut()) << "a load waited on a FIFO";
+    }
+    void LoadOrdinaryFiles()
+    {
+        for (const char* name : {kCardFileName, kExplanationFileName})
+            std::filesystem::remove(appDir_ + name);
+        WriteCards({Card("1", "Alpha")});
+        Write(kExplanationFileName, {"1,+Strike,Hits"});
+        ASSERT_TRUE(data_.LoadCardList(CardPath(), false));
+        ASSERT_TRUE(data_.LoadExplanationList(appDir_ + kExplanationFileName));
+    }
+    void ExpectListsAsBefore() const
+    {
+        EXPECT_EQ(data_.CardList().Lines(), Lines{Card("1", "Alpha")});
+        EXPECT_EQ(data_.ExplanationList().Lines(), Lines{"1,+Strike,Hits"});
+    }
+    void Replace(const std::string& name, const std::function<void(const std::string&)>& make)
+    {
+        std::filesystem::remove(appDir_ + name);
+        make(appDir_ + name);
+    }
+
+    ReadResult cardsRead_ = ReadStatus::Read;
+    ReadResult explanationsRead_ = ReadStatus::Read;
+};
+
+TEST_F(UnusualFiles, FifoFolderOrDeviceInPlaceOfADataFileIsUnreadable)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"FIFO", [](const std::string& path) { test::MakeFifo(path); }},
+        {"folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+        {"device",
+         [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadOrdinaryFiles();
+        Replace(kCardFileName, c.make);
+        Replace(kExplanationFileName, c.make);
+        LoadOver(true);
+        EXPECT_EQ(cardsRead_, ReadStatus::Unreadable);
+        EXPECT_EQ(explanationsRead_, ReadStatus::Unreadable);
+        ExpectListsAsBefore();
+    }
+}
+
+TEST_F(UnusualFiles, RevisionFileThatIsAFifoLeavesTheCardsUnrevised)
+{
+    WriteCards({Card("1", "Alpha")});
+    test::MakeFifo(appDir_ + kRevisionFileName);
+    LoadOver(true);
+    EXPECT_TRUE(cardsRead_);
+    EXPECT_EQ(data_.CardList().Lines(), Lines{Card("1", "Alpha")});
+}
+
+TEST_F(UnusualFiles, DataFilesPastTheLimitAreNotRead)
+{
+    LoadOrdinaryFiles();
+    constexpr auto kPastLimit = static_cast<off_t>(kMaxLineFileBytes) + 1;
+    Replace(kCardFileName, [](const std::string& path) { test::MakeSparseFile(path, kPastLimit); });
+    Replace(kExplanationFileName,
+            [](const std::string& path) { test::MakeSparseFile(path, kPastLimit); });
+    LoadOver(false);
+    EXPECT_EQ(cardsRead_, ReadStatus::TooLarge);
+    EXPECT_EQ(explanationsRead_, ReadStatus::TooLarge);
+    ExpectListsAsBefore();
+
+    // A revision file past the limit leaves the cards read and unrevised,
+    // and the card data can tell which file it was.
+    WriteCards({Card("1", "Alpha")});
+    test::MakeSparseFile(appDir_ + kRevisionFileName, kPastLimit);
+    EXPECT_TRUE(data_.LoadCardList(CardPath(), true));
+    EXPECT_EQ(data_.RevisionFileStatus(), ReadStatus::TooLarge);
+    EXPECT_EQ(data_.CardList().Lines(), Lines{Card("1", "Alpha")});
 }
 
 } // namespace

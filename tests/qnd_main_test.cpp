@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -373,6 +374,74 @@ TEST_F(MainWindow, MinimiseFramesTheWindowAndTheNextActivationTakesItBack)
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_FALSE(window.mask().isEmpty());
     EXPECT_TRUE(window.isVisible());
+}
+
+// A FIFO in place of a data file or of qnd.ini is never waited on: the
+// window opens as without the file, and the ONLINE lamp reloads without it.
+TEST_F(MainWindow, FifosInPlaceOfItsFilesHoldNeitherStartUpNorTheOnlineLamp)
+{
+    const std::vector<std::string> fifos = {
+        dir_.File(kCardFileName), dir_.File(kExplanationFileName), dir_.File(kRevisionFileName),
+        dir_.File(kSettingsFileName)};
+    for (const std::string& fifo : fifos)
+        test::MakeFifo(fifo);
+    {
+        test::FifoWatch watch(fifos, std::chrono::seconds(5));
+        Tfrm_main& window = Open();
+        EXPECT_FALSE(watch.TimedOut()) << "start-up waited on a FIFO";
+        EXPECT_EQ(window.Data().CardList().Count(), 0u);
+        EXPECT_EQ(window.CurrentSettings(), Settings{});
+    }
+
+    // Real card files now, and then a FIFO put in place of the card file
+    // while the window runs.
+    std::filesystem::remove(dir_.File(kCardFileName));
+    std::filesystem::remove(dir_.File(kSettingsFileName));
+    std::filesystem::copy_file(std::string(QUENDLE_SAMPLE_DIR) + kCardFileName,
+                               dir_.File(kCardFileName));
+    window_.reset();
+    Tfrm_main& window = Open();
+    const std::size_t cards = window.Data().CardList().Count();
+    ASSERT_GT(cards, 90u);
+    std::filesystem::remove(dir_.File(kCardFileName));
+    test::MakeFifo(dir_.File(kCardFileName));
+    test::FifoWatch watch(fifos, std::chrono::seconds(5));
+    Press(15, 38);
+    EXPECT_FALSE(watch.TimedOut()) << "the ONLINE lamp waited on a FIFO";
+    EXPECT_TRUE(window.CurrentSettings().Online);
+    EXPECT_EQ(window.Data().CardList().Count(), cards);
+    EXPECT_NE(StoredSettings().find("Online=1"), std::string::npos);
+    EXPECT_TRUE(reports_.empty());
+}
+
+// A data file past the size limit is not read and is named in one report,
+// made once the window is up rather than inside its creation.
+TEST_F(MainWindow, DataFilesTooLargeToReadAreNamedInOneReport)
+{
+    constexpr auto kPastLimit = static_cast<off_t>(kMaxLineFileBytes) + 1;
+    test::MakeSparseFile(dir_.File(kCardFileName), kPastLimit);
+    test::MakeSparseFile(dir_.File(kExplanationFileName), kPastLimit);
+    Tfrm_main& window = Open();
+    EXPECT_TRUE(reports_.empty());
+    QCoreApplication::processEvents();
+    const auto tooLarge = [this](const char* name) {
+        return QString::fromUtf8("ファイル %1 が大きすぎます")
+            .arg(QString::fromStdString(dir_.File(name)));
+    };
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(reports_[0], tooLarge(kCardFileName) + "\n" + tooLarge(kExplanationFileName));
+    EXPECT_EQ(window.Data().CardList().Count(), 0u);
+
+    // The revision file, read at the ONLINE lamp: the cards come unrevised.
+    std::filesystem::remove(dir_.File(kCardFileName));
+    std::filesystem::copy_file(std::string(QUENDLE_SAMPLE_DIR) + kCardFileName,
+                               dir_.File(kCardFileName));
+    test::MakeSparseFile(dir_.File(kRevisionFileName), kPastLimit);
+    Press(15, 38);
+    ASSERT_EQ(reports_.size(), 2u);
+    EXPECT_EQ(reports_[1], tooLarge(kRevisionFileName));
+    EXPECT_GT(window.Data().CardList().Count(), 90u);
+    EXPECT_TRUE(window.CurrentSettings().Online);
 }
 
 } // namespace

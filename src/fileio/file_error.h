@@ -42,6 +42,7 @@ inline constexpr const char* kCannotCreateMessage = "ファイル %s を作成�
 // What the window says when a data file is not read because of its size, and
 // when a load (or any step) finds no memory: the lists stay as they were.
 inline constexpr const char* kTooLargeMessage = "ファイル %s が大きすぎます";
-inline constexpr const char* kOutOfMemoryMessage = "メモリが足りません。カードデータは元のままです。";
+inline constexpr const char* kOutOfMemoryMessage =
+    "メモリが足りません。カードデータは元のままです。";
 
 } // namespace qnd
