@@ -328,8 +328,10 @@ TEST_F(UpdateFlow, CancelDuringTheTransferStoresNothingAndSaysNothing)
         {"CANCEL", [](Tfrm_progress& p) { QTest::mouseClick(p.CancelButton(), Qt::LeftButton); }},
         {"Escape", [](Tfrm_progress& p) { QTest::keyClick(&p, Qt::Key_Escape); }},
     };
-    for (const auto& [what, stop] : ways) {
+    for (const auto& [what, stopWay] : ways) {
         SCOPED_TRACE(what);
+        // A lambda may not capture a structured binding before clang 16.
+        const auto& stop = stopWay;
         Tfrm_main& window = Open();
         const std::string oldCards = AppFile(kCardFileName);
         const std::size_t requestsBefore = Requests().size();
