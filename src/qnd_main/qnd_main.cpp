@@ -98,6 +98,7 @@ void Tfrm_main::FormCreate()
     firstActivation_ = true;
     updating_ = false;
     settings_ = LoadSettings(appDir_);
+    savedSettings_ = settings_;
     SetStayOnTop(this, settings_.StayOnTop);
     ApplyImeMode();
     ApplyScrollBars();
@@ -276,7 +277,7 @@ void Tfrm_main::ToggleOnline()
         return;
     }
     btn_SearchClick();
-    SaveSettings(settings_, appDir_);
+    SaveSettings(settings_, appDir_, &savedSettings_);
     ReportLoads(messages);
 }
 
@@ -288,7 +289,7 @@ void Tfrm_main::ToggleStayOnTop()
     SetStayOnTop(this, settings_.StayOnTop);
     FormPaint();
     ApplyWindowRegion(this, kMainWindowLayout.clientWidth, kMainWindowLayout.clientHeight);
-    SaveSettings(settings_, appDir_);
+    SaveSettings(settings_, appDir_, &savedSettings_);
 }
 
 void Tfrm_main::btn_SearchClick()
@@ -368,7 +369,7 @@ void Tfrm_main::ApplyConfig(const ConfigOptions& options)
     StoreConfigOptions(settings_, options);
     ApplyImeMode();
     ApplyScrollBars();
-    SaveSettings(settings_, appDir_);
+    SaveSettings(settings_, appDir_, &savedSettings_);
 }
 
 void Tfrm_main::spb_quitClick()
@@ -427,7 +428,7 @@ void Tfrm_main::Activate()
 
 UpdateResult Tfrm_main::RunOnlineUpdate()
 {
-    const UpdateTarget target{data_, settings_, updating_};
+    const UpdateTarget target{data_, settings_, updating_, &savedSettings_};
     return qnd::RunOnlineUpdate(
         target, *client_, updateBaseUrl_,
         [this](std::string_view message, MessageKind kind, ButtonSet buttons) {

@@ -114,6 +114,9 @@ private:
     std::string appDir_;
     ErrorReporter reporter_;
     Settings settings_;
+    // What this copy last read from qnd.ini or saved to it: a save writes
+    // only the settings changed since, so another copy's stay.
+    Settings savedSettings_;
     CardData data_;
     std::unique_ptr<DownloadClient> client_;
     std::string updateBaseUrl_;

@@ -30,10 +30,10 @@ constexpr std::string_view kNoResponseText =
     "\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42"; // ありません。
 
 // The progress dialog's words (Shift-JIS).
-constexpr std::string_view
-    kAskingServerText = "\x83\x54\x81\x5b\x83\x6f\x81\x5b" // サーバー
-                        "\x82\xc9\x96\xe2\x82\xa2\x8d\x87\x82\xed\x82\xb9\x82\xc4\x82\xa2\x82\xdc"
-                        "\x82\xb7"; // に問い合わせています
+constexpr std::string_view kAskingServerText =
+    "\x83\x54\x81\x5b\x83\x6f\x81\x5b" // サーバー
+    "\x82\xc9\x96\xe2\x82\xa2\x8d\x87\x82\xed\x82\xb9\x82\xc4\x82\xa2\x82\xdc"
+    "\x82\xb7"; // に問い合わせています
 constexpr std::string_view kReceivingText =
     " \x82\xf0\x8e\xf3\x90\x4d\x82\xb5\x82\xc4\x82\xa2\x82\xdc\x82\xb7"; // を受信しています
 constexpr std::string_view kOpenParen = "\x81\x69";                      // （
@@ -218,7 +218,7 @@ UpdateResult RunOnlineUpdate(const UpdateTarget& target, const DownloadClient& c
     const std::string& appDir = target.data.AppDir();
     StoreDataFiles(files, appDir);
     target.settings.DataVer = version;
-    SaveSettings(target.settings, appDir);
+    SaveSettings(target.settings, appDir, target.savedSettings);
     target.data.LoadCardList(appDir + kCardFileName, target.settings.Online);
     target.data.LoadExplanationList(appDir + kExplanationFileName);
     return UpdateResult::Done;
