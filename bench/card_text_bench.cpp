@@ -6,11 +6,11 @@
 // and 10,000 and 100,000 ability lines; beside them an ordinary card. The
 // target is 50 ms for any card.
 #include <carddata/carddata.h>
-#include <carddata/commatext.h>
-#include <carddata/cp932.h>
-#include <qnd_main/card_text_view.h>
-#include <qnd_main/keyword_box.h>
-#include <qnd_main/qnd_main.h>
+#include <main_window/card_text_view.h>
+#include <main_window/keyword_box.h>
+#include <main_window/main_window.h>
+#include <text/commatext.h>
+#include <text/cp932.h>
 
 #include <QApplication>
 
@@ -97,13 +97,13 @@ private:
     std::filesystem::path root_;
 };
 
-Tfrm_main& Window(const CardCase& c)
+MainWindow& Window(const CardCase& c)
 {
     static CardFolders folders;
-    static std::map<const CardCase*, std::unique_ptr<Tfrm_main>> windows;
+    static std::map<const CardCase*, std::unique_ptr<MainWindow>> windows;
     auto& window = windows[&c];
     if (!window) {
-        window = std::make_unique<Tfrm_main>(folders.Dir(c));
+        window = std::make_unique<MainWindow>(folders.Dir(c));
         window->show();
     }
     return *window;
@@ -115,11 +115,11 @@ Tfrm_main& Window(const CardCase& c)
 // (a search over its line) is made once before.
 void BM_ShowCard(benchmark::State& state, const CardCase* c)
 {
-    Tfrm_main& window = Window(*c);
-    window.Keyword()->setText(QString::fromLatin1(kMarker));
-    CardTextView& view = *window.CardText();
+    MainWindow& window = Window(*c);
+    window.keywordBox()->setText(QString::fromLatin1(kMarker));
+    CardTextView& view = *window.cardTextView();
     for (auto _ : state) {
-        window.stg_resultSelectCell(0, 0);
+        window.showCard(0);
         benchmark::DoNotOptimize(view.grab());
         benchmark::DoNotOptimize(window.grab());
     }

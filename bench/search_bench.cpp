@@ -15,9 +15,9 @@
 #include "synthetic_cards.h"
 
 #include <carddata/carddata.h>
-#include <carddata/cp932.h>
 #include <carddata/search.h>
 #include <carddata/search_copy.h>
+#include <text/cp932.h>
 
 #include <benchmark/benchmark.h>
 

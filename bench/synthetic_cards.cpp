@@ -1,8 +1,8 @@
 #include "synthetic_cards.h"
 
 #include <carddata/carddata.h>
-#include <carddata/commatext.h>
-#include <carddata/cp932.h>
+#include <text/commatext.h>
+#include <text/cp932.h>
 
 #include <cstdlib>
 #include <random>

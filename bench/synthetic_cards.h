@@ -4,7 +4,7 @@
 // bytes a line (a card file of 100,000 cards is 16.7 MiB with its CR LF
 // line ends). The same seed gives the same list.
 
-#include <carddata/linelist.h>
+#include <text/linelist.h>
 
 #include <cstddef>
 #include <cstdint>

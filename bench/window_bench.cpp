@@ -20,11 +20,11 @@
 #include "synthetic_cards.h"
 
 #include <carddata/carddata.h>
-#include <carddata/cp932.h>
-#include <qnd_main/card_panel.h>
-#include <qnd_main/keyword_box.h>
-#include <qnd_main/qnd_main.h>
-#include <qnd_main/result_grid.h>
+#include <main_window/card_panel.h>
+#include <main_window/keyword_box.h>
+#include <main_window/main_window.h>
+#include <main_window/result_grid.h>
+#include <text/cp932.h>
 
 #include <QApplication>
 #include <QTest>
@@ -65,12 +65,12 @@ std::string AppDirFor(std::size_t cards)
     return dir;
 }
 
-Tfrm_main& Window(std::size_t cards)
+MainWindow& Window(std::size_t cards)
 {
-    static std::map<std::size_t, std::unique_ptr<Tfrm_main>> windows;
+    static std::map<std::size_t, std::unique_ptr<MainWindow>> windows;
     auto& window = windows[cards];
     if (!window)
-        window = std::make_unique<Tfrm_main>(AppDirFor(cards));
+        window = std::make_unique<MainWindow>(AppDirFor(cards));
     return *window;
 }
 
@@ -79,12 +79,12 @@ const char* const kKeywords[] = {"e", "de"};
 
 void BM_Keystroke(benchmark::State& state)
 {
-    Tfrm_main& window = Window(static_cast<std::size_t>(state.range(0)));
-    window.Keyword()->setText(QStringLiteral("x")); // builds the index; measured apart
+    MainWindow& window = Window(static_cast<std::size_t>(state.range(0)));
+    window.keywordBox()->setText(QStringLiteral("x")); // builds the index; measured apart
     int i = 0;
     for (auto _ : state)
-        window.Keyword()->setText(QString::fromLatin1(kKeywords[i++ % 2]));
-    state.counters["rows"] = window.Grid()->RowCount();
+        window.keywordBox()->setText(QString::fromLatin1(kKeywords[i++ % 2]));
+    state.counters["rows"] = window.resultGrid()->rowCount();
 }
 
 void BM_SearchAlone(benchmark::State& state)
@@ -102,7 +102,7 @@ void BM_SearchAlone(benchmark::State& state)
 // How long a user takes at the least between seeing the cards and typing.
 constexpr int kUserPauseMs = 150;
 
-void ClickOnlineLamp(Tfrm_main& window)
+void ClickOnlineLamp(MainWindow& window)
 {
     const HitArea& lamp = kPanelLayout.onlineHit;
     QTest::mouseClick(&window, Qt::LeftButton, {},
@@ -112,16 +112,16 @@ void ClickOnlineLamp(Tfrm_main& window)
 // The keystroke after the lamp's reload; range(1) is the pause in ms.
 void BM_FirstKeystrokeAfterLamp(benchmark::State& state)
 {
-    Tfrm_main& window = Window(static_cast<std::size_t>(state.range(0)));
+    MainWindow& window = Window(static_cast<std::size_t>(state.range(0)));
     int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        window.Keyword()->setText(QString());
+        window.keywordBox()->setText(QString());
         ClickOnlineLamp(window);
         if (state.range(1) > 0)
             QTest::qWait(static_cast<int>(state.range(1)));
         state.ResumeTiming();
-        window.Keyword()->setText(QString::fromLatin1(kKeywords[i++ % 2]));
+        window.keywordBox()->setText(QString::fromLatin1(kKeywords[i++ % 2]));
     }
 }
 
@@ -135,7 +135,7 @@ void BM_KeystrokeAfterStartUp(benchmark::State& state)
     const bool later = state.range(2) != 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto window = std::make_unique<Tfrm_main>(dir);
+        auto window = std::make_unique<MainWindow>(dir);
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
             state.SkipWithError("the window was never exposed");
@@ -143,11 +143,11 @@ void BM_KeystrokeAfterStartUp(benchmark::State& state)
         if (state.range(1) > 0)
             QTest::qWait(static_cast<int>(state.range(1)));
         if (later) {
-            window->Keyword()->setText(QString::fromLatin1(kKeywords[0]));
-            window->Keyword()->setText(QString::fromLatin1(kKeywords[1]));
+            window->keywordBox()->setText(QString::fromLatin1(kKeywords[0]));
+            window->keywordBox()->setText(QString::fromLatin1(kKeywords[1]));
         }
         state.ResumeTiming();
-        window->Keyword()->setText(QString::fromLatin1(kKeywords[0]));
+        window->keywordBox()->setText(QString::fromLatin1(kKeywords[0]));
         state.PauseTiming();
         window.reset();
         state.ResumeTiming();
@@ -161,12 +161,12 @@ void BM_GridRefill(benchmark::State& state)
     auto& list = lists[rows];
     if (!list)
         list = std::make_unique<LineList>(MakeSyntheticCards(rows));
-    ResultGrid& grid = *Window(0).Grid();
+    ResultGrid& grid = *Window(0).resultGrid();
     for (auto _ : state) {
-        grid.ShowNoneRow();
-        grid.ShowRows(*list);
+        grid.showNoneRow();
+        grid.showRows(*list);
     }
-    grid.ShowNoneRow();
+    grid.showNoneRow();
 }
 
 constexpr const char* kChildFlag = "--start-up-child";
@@ -175,7 +175,7 @@ constexpr const char* kChildFlag = "--start-up-child";
 int StartUpChild(int argc, char** argv, const char* dir)
 {
     QApplication app(argc, argv);
-    Tfrm_main window(dir);
+    MainWindow window(dir);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
@@ -204,12 +204,12 @@ void BM_WindowStartUp(benchmark::State& state)
 {
     const std::string dir = AppDirFor(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        Tfrm_main window(dir);
+        MainWindow window(dir);
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
             state.SkipWithError("the window was never exposed");
         window.repaint();
-        benchmark::DoNotOptimize(window.Data().CardList().Count());
+        benchmark::DoNotOptimize(window.data().CardList().Count());
     }
 }
 

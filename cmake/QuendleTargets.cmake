@@ -1,12 +1,14 @@
 # How the project's targets are declared.
 #
-# Every folder under src/ is one layer of the program, and a layer's headers
-# are included by path (<carddata/linelist.h>), so that an include line tells
-# where a thing lives. A library reaches the headers of exactly the layers it
-# links: each layer has an include root of its own in the build tree, holding
-# one link to its source folder, and a library passes its root on to what
-# links it. Including a header of a layer not linked fails to compile, and a
-# Qt-free layer has no Qt header on its path.
+# A folder under src/ holds one part of the program: one library, or a few
+# small ones that belong together (a window, its drawing and its layout
+# table). Headers are included by path (<text/linelist.h>), so that an
+# include line tells where a thing lives. A library reaches the headers of
+# exactly the libraries it links: each library has an include root of its own
+# in the build tree, holding a link to each of its own headers and nothing
+# else, and it passes that root on to what links it. Including a header of a
+# library not linked fails to compile, even one from the same folder, and a
+# Qt-free library has no Qt header on its path.
 
 # The warnings every target of the project is built with. QUENDLE_WERROR
 # makes them errors (the test command turns it on).
@@ -15,14 +17,21 @@ target_compile_options(qnd_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
   $<$<BOOL:${QUENDLE_WERROR}>:-Werror>)
 
-# quendle_layer(<target> <folder>): <target> is a library made of
-# src/<folder>; it and whatever links it include its headers as <folder/...>.
+# quendle_layer(<target> <folder>): <target> is a library made of files of
+# src/<folder>; it and whatever links it include the headers it lists as
+# <folder/...>, and no other header of the folder.
 function(quendle_layer target folder)
-  set(root ${PROJECT_BINARY_DIR}/layers/${folder})
-  if(NOT EXISTS ${root}/${folder})
-    file(MAKE_DIRECTORY ${root})
-    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${folder} ${root}/${folder} SYMBOLIC)
-  endif()
+  set(root ${PROJECT_BINARY_DIR}/include/${target})
+  # Made afresh at each configure, so a header that left the library is gone.
+  file(REMOVE_RECURSE ${root})
+  file(MAKE_DIRECTORY ${root}/${folder})
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "\\.h$")
+      get_filename_component(name ${source} NAME)
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${folder}/${name} ${root}/${folder}/${name} SYMBOLIC)
+    endif()
+  endforeach()
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "INTERFACE_LIBRARY")
     target_include_directories(${target} INTERFACE ${root})

@@ -4,8 +4,8 @@
 // the domain stated here is the exact one. Checked twice: on the fields
 // SplitFields makes of the input, and on an arbitrary field list cut from the
 // input at its first byte.
-#include <carddata/commatext.h>
-#include <carddata/cp932.h>
+#include <text/commatext.h>
+#include <text/cp932.h>
 
 #include <cstdint>
 #include <string>

@@ -1,9 +1,9 @@
 // ContainsIgnoringCase and the search index, with every scanner this machine
 // runs, against a plain reference: the input's first byte says where the part
 // ends; the rest is the text, also split at '|' into card lines for the index.
-#include <carddata/cp932.h>
-#include <carddata/linelist.h>
 #include <carddata/search.h>
+#include <text/cp932.h>
+#include <text/linelist.h>
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // LineList::LoadFromBytes against a plain reference: cut at the first NUL,
 // turn CR LF and lone CR into LF, split at LF, and drop the one empty piece a
 // final line end leaves. Saving and reloading must give the same lines.
-#include <carddata/linelist.h>
+#include <text/linelist.h>
 
 #include <cstdint>
 #include <string>

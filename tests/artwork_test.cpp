@@ -4,13 +4,13 @@
 // table without redrawing the artwork (or the other way round) fails here.
 // Colours are written out, 0xBBGGRR.
 
+#include <look/layout_places.h>
+#include <main_window/card_panel.h> // RangeCellRect
+#include <main_window/main_window_layout.h>
+#include <main_window/panel_layout.h>
 #include <platform/canvas.h> // PointsToPixels
-#include <platform/layout_places.h>
-#include <qnd_dlg/dialog_layout.h>
-#include <qnd_main/card_panel.h> // RangeCellRect
-#include <qnd_main/main_window_layout.h>
-#include <qnd_main/panel_layout.h>
-#include <qnd_sub/settings_layout.h>
+#include <settings_dialog/settings_dialog_layout.h>
+#include <skinned_dialog/dialog_layout.h>
 
 #include "support/pixels.h"
 

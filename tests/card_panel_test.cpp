@@ -1,13 +1,13 @@
 // The card panel's pictures, pixel by pixel, on synthetic artwork: shapes and
 // fills exactly, text only by the span its cells must cover.
 
-#include <qnd_main/card_panel.h>
+#include <main_window/card_panel.h>
 
 #include "support/test_support.h"
 
 #include <carddata/cardrecord.h>
-#include <carddata/cp932.h>
 #include <platform/window_shape.h> // PointInRect
+#include <text/cp932.h>
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // which colour.
 #include <carddata/card_text.h>
 
-#include <carddata/commatext.h>
 #include <support/card_text_inks.h>
 #include <support/test_support.h>
+#include <text/commatext.h>
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The card text view: the lines and colours of a fill, the scroll and
 // focus keys, and the wheel's line scroll.
-#include <qnd_main/card_text_view.h>
+#include <main_window/card_text_view.h>
 
-#include <carddata/commatext.h>
 #include <support/card_text_inks.h>
 #include <support/test_support.h>
+#include <text/commatext.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -241,9 +241,9 @@ protected:
         keyword_->setGeometry(13, 55, 212, 14);
         view_ = new CardTextView(kFamily, window_.get());
         view_->setGeometry(246, 217, 230, 259);
-        view_->SetKeywordBox(keyword_);
+        view_->setKeywordBox(keyword_);
         for (int i = 0; i < kLineCount; ++i)
-            view_->AppendLine("line " + std::to_string(i));
+            view_->appendLine("line " + std::to_string(i));
         window_->show();
         window_->activateWindow();
         for (int i = 0; i < 100 && QApplication::activeWindow() != window_.get(); ++i)
@@ -295,14 +295,14 @@ TEST_F(ShownView, ScrollLinesKeepsTheCaretAndStopsAtTheEnds)
     PlaceCaret(3, 0);
     const int caret = view_->textCursor().position();
 
-    view_->ScrollLines(-1);
+    view_->scrollLines(-1);
     EXPECT_EQ(Bar()->value(), 0);
-    view_->ScrollLines(3);
+    view_->scrollLines(3);
     EXPECT_EQ(Bar()->value(), 3 * Step());
-    view_->ScrollLines(-1);
+    view_->scrollLines(-1);
     EXPECT_EQ(Bar()->value(), 2 * Step());
     Bar()->setValue(Bar()->maximum());
-    view_->ScrollLines(1);
+    view_->scrollLines(1);
     EXPECT_EQ(Bar()->value(), Bar()->maximum());
     EXPECT_EQ(view_->textCursor().position(), caret);
 }
@@ -310,7 +310,7 @@ TEST_F(ShownView, ScrollLinesKeepsTheCaretAndStopsAtTheEnds)
 TEST_F(ShownView, AppendingLeavesTheScrollPositionAndPutsTheCaretAtTheEnd)
 {
     PlaceCaret(0, 20);
-    view_->AppendLine("one more");
+    view_->appendLine("one more");
     EXPECT_EQ(Bar()->value(), 20 * Step());
     EXPECT_TRUE(view_->textCursor().atEnd());
 }
@@ -428,11 +428,11 @@ TEST_F(ShownView, WheelScrollsOneLinePerNotchOnlyWithoutScrollBars)
         CardTextView view(kFamily, window_.get());
         view.setGeometry(246, 217, 230, 259);
         for (int i = 0; i < kLineCount; ++i)
-            view.AppendLine("line");
+            view.appendLine("line");
         view.show();
         Settings settings;
         settings.noScrollBar = c.noScrollBar;
-        view.ApplySettings(settings);
+        view.applySettings(settings);
         QScrollBar* bar = view.verticalScrollBar();
         OrdinaryWheel ordinary;
         bar->installEventFilter(&ordinary);
@@ -465,14 +465,14 @@ TEST_F(ShownView, ScrollBarSettingKeepsTextAndPosition)
     const QString text = view_->toPlainText();
     Settings settings;
     settings.noScrollBar = true;
-    view_->ApplySettings(settings);
+    view_->applySettings(settings);
     QApplication::processEvents();
     EXPECT_EQ(view_->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_FALSE(Bar()->isVisible());
     EXPECT_EQ(Bar()->value(), 20 * Step());
 
     settings.noScrollBar = false;
-    view_->ApplySettings(settings);
+    view_->applySettings(settings);
     QApplication::processEvents();
     EXPECT_EQ(view_->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     EXPECT_TRUE(Bar()->isVisible());

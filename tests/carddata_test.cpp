@@ -1,7 +1,7 @@
 #include <carddata/carddata.h>
 
 #include <carddata/cardrecord.h>
-#include <carddata/commatext.h>
+#include <text/commatext.h>
 
 #include <gtest/gtest.h>
 #include <support/test_support.h>

@@ -1,6 +1,6 @@
-#include <carddata/commatext.h>
+#include <text/commatext.h>
 
-#include <carddata/cp932.h>
+#include <text/cp932.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <carddata/cp932.h>
+#include <text/cp932.h>
 
 #include <gtest/gtest.h>
 #include <support/test_support.h>

@@ -1,6 +1,6 @@
 // Rarity labels and colours, category codes and the small text helpers.
-#include <carddata/cp932.h>
 #include <carddata/fieldcodes.h>
+#include <text/cp932.h>
 
 #include <gtest/gtest.h>
 #include <support/test_support.h>

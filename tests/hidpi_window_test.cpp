@@ -2,10 +2,10 @@
 // QT_SCALE_FACTOR=2): drawn at the device's resolution at their logical
 // size, and every hit area where it is at 1, whichever device pixel of a
 // logical pixel the pointer is on.
-#include <qnd_dlg/qnd_dlg.h>
-#include <qnd_main/keyword_box.h>
-#include <qnd_main/qnd_main.h>
-#include <qnd_main/result_grid.h>
+#include <main_window/keyword_box.h>
+#include <main_window/main_window.h>
+#include <main_window/result_grid.h>
+#include <message_dialog/message_dialog.h>
 
 #include <carddata/carddata.h>
 #include <platform/speed_button.h>
@@ -59,22 +59,22 @@ protected:
     {
         for (const char* name : {kCardFileName, kExplanationFileName, kRevisionFileName})
             std::filesystem::copy_file(std::string(QUENDLE_SAMPLE_DIR) + name, dir_.File(name));
-        window_ = std::make_unique<Tfrm_main>(dir_.Path().string() + "/");
-        window_->SetUpdateSource(std::make_unique<OfflineClient>(), "http://127.0.0.1:9/");
+        window_ = std::make_unique<MainWindow>(dir_.Path().string() + "/");
+        window_->setUpdateSource(std::make_unique<OfflineClient>(), "http://127.0.0.1:9/");
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
         ASSERT_EQ(window_->devicePixelRatioF(), 2.0) << "the test runs at QT_SCALE_FACTOR=2";
     }
 
     test::TempDir dir_{"qnd_hidpi_"};
-    std::unique_ptr<Tfrm_main> window_;
+    std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(AtRatioTwo, WindowKeepsItsLogicalSizeAndDrawsAtTheDevicesResolution)
 {
     EXPECT_EQ(window_->size(), QSize(492, 490));
-    window_->Keyword()->setText(QStringLiteral("edge"));
-    const QImage& buffer = window_->BackBuffer();
+    window_->keywordBox()->setText(QStringLiteral("edge"));
+    const QImage& buffer = window_->backBuffer();
     ASSERT_EQ(buffer.size(), QSize(984, 980));
     EXPECT_EQ(buffer.devicePixelRatio(), 2.0);
     // The red first segment of the top bar, a whole block at logical (288, 40).
@@ -99,9 +99,9 @@ TEST_F(AtRatioTwo, LampHitAreaEdgesHoldOnEveryDevicePixel)
                  {23, 35, false}, {8, 28, false}, {22, 42, false}};
     for (const auto& c : cases) {
         for (double within : kWithinPixel) {
-            const bool before = window_->CurrentSettings().Online;
+            const bool before = window_->currentSettings().Online;
             Click(window_.get(), QPointF(c.x + within, c.y + within));
-            EXPECT_EQ(window_->CurrentSettings().Online != before, c.toggles)
+            EXPECT_EQ(window_->currentSettings().Online != before, c.toggles)
                 << "(" << c.x << ", " << c.y << ") + " << within;
         }
     }
@@ -109,17 +109,17 @@ TEST_F(AtRatioTwo, LampHitAreaEdgesHoldOnEveryDevicePixel)
 
 TEST_F(AtRatioTwo, LastDeviceRowOfAGridRowSelectsThatRow)
 {
-    window_->Keyword()->setText(QStringLiteral("a"));
-    ResultGrid* grid = window_->Grid();
-    ASSERT_GE(grid->RowCount(), 3);
+    window_->keywordBox()->setText(QStringLiteral("a"));
+    ResultGrid* grid = window_->resultGrid();
+    ASSERT_GE(grid->rowCount(), 3);
     const struct {
         double y;
         int row;
     } cases[] = {{35.5, 0}, {35.99, 0}, {36.0, 1}, {71.5, 1}, {72.0, 2}, {0.0, 0}};
     for (const auto& c : cases) {
-        grid->SetRow(2);
+        grid->setCurrentRow(2);
         Click(grid->viewport(), QPointF(20.5, c.y));
-        EXPECT_EQ(grid->Row(), c.row) << "y " << c.y;
+        EXPECT_EQ(grid->currentRow(), c.row) << "y " << c.y;
     }
 }
 
@@ -166,12 +166,12 @@ TEST(AtRatioTwoButtons, SpeedButtonHitsItsWholeLastLogicalPixel)
     }
 }
 
-class WatchedDialog : public Tfrm_dlg {
+class WatchedDialog : public MessageDialog {
 public:
     int moves = 0;
 
 protected:
-    void StartMove() override { ++moves; }
+    void startMove() override { ++moves; }
 };
 
 // The drag strip ends with row 20: its last device row still moves.

@@ -4,8 +4,8 @@
 // is off, nothing and no message when there is no controller or no bus, and
 // a controller that never answers does not hold up the user-interface
 // thread.
+#include <main_window/keyword_box.h>
 #include <platform/input_method_switch.h>
-#include <qnd_main/keyword_box.h>
 
 #include <support/test_support.h>
 
@@ -242,7 +242,7 @@ protected:
         keyword_ = new KeywordBox(window_.get());
         other_ = new QLineEdit(window_.get());
         other_->move(0, 30);
-        keyword_->SetInputMethodSwitch(switch_.get());
+        keyword_->setInputMethodSwitch(switch_.get());
         window_->show();
         window_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
@@ -275,27 +275,27 @@ TEST_F(KeywordBoxOnBus, EachFocusInSwitchesOnOnceAndFocusOutSendsNothing)
     other_->setFocus();
     FocusKeyword();
     other_->setFocus();
-    ASSERT_FALSE(switch_->Busy());
+    ASSERT_FALSE(switch_->busy());
     FocusKeyword();
     EXPECT_EQ(WaitForCalls(3), (Calls{"Activate", "Activate", "Activate"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !switch_->Busy(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !switch_->busy(); }, kWaitMs));
     EXPECT_EQ(controller_.Received().size(), 3u);
 }
 
 TEST_F(KeywordBoxOnBus, WithTheModeOffFocusSendsNothingUntilTheModeIsOnAgain)
 {
-    keyword_->SetImeMode(ImeMode::imDontCare);
+    keyword_->setImeMode(ImeMode::AsUserLeft);
     for (int round = 0; round < 3; ++round) {
         other_->setFocus();
         FocusKeyword();
         // Nothing waits to be sent while the box keeps the focus.
-        EXPECT_FALSE(switch_->Busy());
+        EXPECT_FALSE(switch_->busy());
     }
     other_->setFocus();
 
     // Taken up at the next focus. Had the rounds above sent anything, it
     // would have arrived first.
-    keyword_->SetImeMode(ImeMode::imHira);
+    keyword_->setImeMode(ImeMode::Hiragana);
     FocusKeyword();
     EXPECT_EQ(WaitForCalls(1), Calls{"Activate"});
 }
@@ -319,10 +319,10 @@ TEST_F(InputMethodBus, WithoutControllerOrBusNothingHappensAndNothingIsPrinted)
             c.sessionBus ? std::make_unique<InputMethodSwitch>()
                          : std::make_unique<InputMethodSwitch>(bus_.Connect());
         CapturedMessages messages;
-        sw->SwitchOnSoon();
-        EXPECT_TRUE(sw->Busy());
+        sw->switchOnSoon();
+        EXPECT_TRUE(sw->busy());
         // Until the error of the absent name, or the missing bus, is back.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !sw->Busy(); }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sw->busy(); }, kWaitMs));
         EXPECT_EQ(CapturedMessages::Taken(), std::vector<std::string>{});
         // The bus was not asked to start the controller.
         EXPECT_FALSE(std::filesystem::exists(bus_.StartedMark()));
@@ -334,18 +334,18 @@ TEST_F(InputMethodBus, AControllerThatNeverAnswersDoesNotHoldUpTheCaller)
     StartController();
     controller_.SetSilent(true);
     InputMethodSwitch sw(bus_.Connect());
-    sw.SwitchOnSoon();
+    sw.switchOnSoon();
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller_.SilentCallSeen(); }, 3 * kWaitMs));
     EXPECT_TRUE(controller_.CallerRanWhileCallOpen());
 
     // A focus-in while the call is open sends nothing more; the open call is
     // given up after a while and the next focus-in is sent again.
-    sw.SwitchOnSoon();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sw.Busy(); }, kWaitMs));
+    sw.switchOnSoon();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sw.busy(); }, kWaitMs));
     controller_.SetSilent(false);
-    sw.SwitchOnSoon();
+    sw.switchOnSoon();
     WaitForCalls(2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sw.Busy(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sw.busy(); }, kWaitMs));
     EXPECT_EQ(controller_.Received(), (Calls{"Activate", "Activate"}));
 }
 

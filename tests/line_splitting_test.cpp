@@ -1,5 +1,5 @@
 // The two line rules side by side: the same bytes, split by each.
-#include <carddata/line_splitting.h>
+#include <text/line_splitting.h>
 
 #include <gtest/gtest.h>
 

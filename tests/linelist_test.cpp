@@ -1,4 +1,4 @@
-#include <carddata/linelist.h>
+#include <text/linelist.h>
 
 #include <fileio/file_error.h>
 

@@ -1,8 +1,9 @@
 #include <update/online_update.h>
 #include <update/update_manifest.h>
+#include <update_progress/progress_text.h>
 
-#include <carddata/commatext.h>
 #include <fileio/file_error.h>
+#include <text/commatext.h>
 
 #include <gtest/gtest.h>
 #include <support/http_server.h>

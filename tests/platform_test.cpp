@@ -450,7 +450,7 @@ QImage Rendered(SpeedButton& button)
 TEST(PlatformSpeedButton, FaceFillsTheButtonAndMovesWhileDown)
 {
     SpeedButton button;
-    button.SetFace(TitleButtonFace());
+    button.setFace(TitleButtonFace());
     EXPECT_EQ(button.sizeHint(), QSize(15, 14));
     button.resize(15, 14);
 

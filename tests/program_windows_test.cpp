@@ -5,10 +5,10 @@
 // shows, as every pattern here has one option unlike the other three.
 #include <app/program_windows.h>
 
+#include <main_window/card_text_view.h>
+#include <main_window/keyword_box.h>
+#include <main_window/result_grid.h>
 #include <platform/speed_button.h>
-#include <qnd_main/card_text_view.h>
-#include <qnd_main/keyword_box.h>
-#include <qnd_main/result_grid.h>
 #include <settings/settings.h>
 #include <support/test_support.h>
 
@@ -74,7 +74,7 @@ std::string Describe(const ConfigOptions& options)
     return text;
 }
 
-QCheckBox* BoxCaptioned(const Tfrm_sub& dialog, const char* caption)
+QCheckBox* BoxCaptioned(const SettingsDialog& dialog, const char* caption)
 {
     for (QCheckBox* box : dialog.findChildren<QCheckBox*>()) {
         if (box->text() == QString::fromUtf8(caption))
@@ -115,29 +115,31 @@ TEST(ProgramWindows, EachDialogOptionReachesItsOwnSettingControlAndKey)
 
         ProgramWindows windows(appDir);
         std::vector<QString> reports;
-        windows.frm_main.Reporter().SetSink([&](const QString& text) { reports.push_back(text); });
-        windows.frm_main.SetUpdateSource(std::make_unique<OfflineClient>(), "http://127.0.0.1:9/");
+        windows.mainWindow.reporter().SetSink(
+            [&](const QString& text) { reports.push_back(text); });
+        windows.mainWindow.setUpdateSource(std::make_unique<OfflineClient>(),
+                                           "http://127.0.0.1:9/");
 
         // The user turns every box the other way and presses OK.
         ConfigOptions chosen;
         for (const Option& option : kOptions)
             chosen.*option.field = !(stored.*option.field);
-        const bool answered =
-            WithModalAnswer([&] { windows.frm_main.spb_configClick(); },
-                            [&] {
-                                for (const Option& option : kOptions) {
-                                    QCheckBox* box = BoxCaptioned(windows.frm_sub, option.caption);
-                                    ASSERT_NE(box, nullptr);
-                                    EXPECT_EQ(box->isChecked(), stored.*option.field) << option.key;
-                                    QTest::mouseClick(box, Qt::LeftButton);
-                                }
-                                QTest::mouseClick(windows.frm_sub.OkButton(), Qt::LeftButton);
-                            });
+        const bool answered = WithModalAnswer(
+            [&] { windows.mainWindow.openSettingsDialog(); },
+            [&] {
+                for (const Option& option : kOptions) {
+                    QCheckBox* box = BoxCaptioned(windows.settingsDialog, option.caption);
+                    ASSERT_NE(box, nullptr);
+                    EXPECT_EQ(box->isChecked(), stored.*option.field) << option.key;
+                    QTest::mouseClick(box, Qt::LeftButton);
+                }
+                QTest::mouseClick(windows.settingsDialog.okButton(), Qt::LeftButton);
+            });
         ASSERT_TRUE(answered);
-        EXPECT_FALSE(windows.frm_sub.isVisible());
+        EXPECT_FALSE(windows.settingsDialog.isVisible());
         EXPECT_TRUE(reports.empty());
 
-        EXPECT_EQ(ConfigOptionsOf(windows.frm_main.CurrentSettings()), chosen);
+        EXPECT_EQ(ConfigOptionsOf(windows.mainWindow.currentSettings()), chosen);
         EXPECT_EQ(ConfigOptionsOf(LoadSettings(appDir)), chosen);
         const std::string saved = test::ReadFileBytes(appDir + kSettingsFileName);
         for (const Option& option : kOptions) {
@@ -145,11 +147,12 @@ TEST(ProgramWindows, EachDialogOptionReachesItsOwnSettingControlAndKey)
                 std::string(option.key) + "=" + (chosen.*option.field ? "1" : "0") + "\r\n";
             EXPECT_NE(saved.find(line), std::string::npos) << line;
         }
-        EXPECT_EQ(windows.frm_main.Keyword()->GetImeMode(),
-                  chosen.AutoIMEControl ? ImeMode::imHira : ImeMode::imDontCare);
+        EXPECT_EQ(windows.mainWindow.keywordBox()->imeMode(),
+                  chosen.AutoIMEControl ? ImeMode::Hiragana : ImeMode::AsUserLeft);
         const Qt::ScrollBarPolicy hidden = Qt::ScrollBarAlwaysOff;
-        EXPECT_EQ(windows.frm_main.Grid()->verticalScrollBarPolicy() == hidden, chosen.noScrollBar);
-        EXPECT_EQ(windows.frm_main.CardText()->verticalScrollBarPolicy() == hidden,
+        EXPECT_EQ(windows.mainWindow.resultGrid()->verticalScrollBarPolicy() == hidden,
+                  chosen.noScrollBar);
+        EXPECT_EQ(windows.mainWindow.cardTextView()->verticalScrollBarPolicy() == hidden,
                   chosen.noScrollBar);
     }
 }

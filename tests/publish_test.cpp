@@ -2,11 +2,11 @@
 // folder the build lays out with it.
 
 #include <carddata/carddata.h>
-#include <carddata/commatext.h>
-#include <carddata/linelist.h>
+#include <fileio/data_files.h>
 #include <settings/settings.h>
+#include <text/commatext.h>
+#include <text/linelist.h>
 #include <update/online_update.h>
-#include <update/update_files.h>
 #include <update/update_manifest.h>
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Which window-system platform Quendle asks Qt for, from the environment.
-#include <platform/qt_platform.h>
+#include <startup/qt_platform.h>
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The result grid on screen: which rows it paints and how, and how clicks,
 // keys and the wheel move its current row.
 
-#include <qnd_main/result_grid.h>
-#include <qnd_main/result_row.h>
+#include <main_window/result_grid.h>
+#include <main_window/result_row.h>
 
 #include <carddata/cardrecord.h>
-#include <carddata/commatext.h>
 #include <support/pixels.h>
 #include <support/test_support.h>
+#include <text/commatext.h>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -90,11 +90,11 @@ public:
     std::set<int> rows;
 
 protected:
-    void PaintRow(QPainter& painter, const QRect& cell, int row) override
+    void paintRow(QPainter& painter, const QRect& cell, int row) override
     {
         ++calls;
         rows.insert(row);
-        ResultGrid::PaintRow(painter, cell, row);
+        ResultGrid::paintRow(painter, cell, row);
     }
 };
 
@@ -125,8 +125,8 @@ protected:
         delete grid_;
         grid_ = new CountingGrid(kFamily, window_.get());
         grid_->setGeometry(0, 0, kGridWidth, kGridHeight);
-        grid_->ShowNoneRow();
-        grid_->ShowRows(lines_);
+        grid_->showNoneRow();
+        grid_->showRows(lines_);
         grid_->show();
         QApplication::processEvents();
     }
@@ -176,12 +176,12 @@ TEST_F(ShownGrid, NoneRowIsPlainGridColour)
     };
     for (const NoneCase& c :
          {NoneCase{"ShowNoneRow", false}, NoneCase{"empty result list", true}}) {
-        grid_->ShowNoneRow();
+        grid_->showNoneRow();
         if (c.fromEmptyList)
-            grid_->ShowRows(empty);
-        EXPECT_EQ(grid_->RowCount(), 1) << c.what;
-        EXPECT_EQ(grid_->Cell(0), kNoResultsRow) << c.what;
-        EXPECT_EQ(grid_->Row(), 0) << c.what;
+            grid_->showRows(empty);
+        EXPECT_EQ(grid_->rowCount(), 1) << c.what;
+        EXPECT_EQ(grid_->cellText(0), kNoResultsRow) << c.what;
+        EXPECT_EQ(grid_->currentRow(), 0) << c.what;
 
         // The current "none" row has neither text nor the darker fill, and
         // the empty grid below it is the same colour.
@@ -198,7 +198,7 @@ TEST_F(ShownGrid, NoneRowIsPlainGridColour)
 TEST_F(ShownGrid, CurrentRowIsDarkAndRowsAre36PixelsApart)
 {
     for (int current : {0, 1, 2}) {
-        grid_->SetRow(current);
+        grid_->setCurrentRow(current);
         const std::vector<Color> column = MarginColumn(Shot(), 4 * kRowHeight);
         for (int y = 0; y < 4 * kRowHeight; ++y) {
             const Color expected = y / kRowHeight == current ? kSelectedFill : kFill;
@@ -209,10 +209,10 @@ TEST_F(ShownGrid, CurrentRowIsDarkAndRowsAre36PixelsApart)
 
 TEST_F(ShownGrid, MovingTheRowRepaintsTheOldAndTheNewRow)
 {
-    grid_->SetRow(2);
+    grid_->setCurrentRow(2);
     QApplication::processEvents();
     grid_->ClearCounts();
-    grid_->SetRow(5);
+    grid_->setCurrentRow(5);
     QApplication::processEvents();
     EXPECT_EQ(grid_->rows, (std::set<int>{2, 5}));
 }
@@ -223,19 +223,19 @@ TEST_F(ShownGrid, RefillKeepsNoCopiesAndPaintsOnlyTheRowsInView)
     many.Reserve(100000);
     for (int i = 0; i < 100000; ++i)
         many.Add(std::string(lines_.Get(static_cast<std::size_t>(i % kLineCount))));
-    grid_->ShowNoneRow();
-    grid_->ShowRows(many);
-    ASSERT_EQ(grid_->RowCount(), 100000);
+    grid_->showNoneRow();
+    grid_->showRows(many);
+    ASSERT_EQ(grid_->rowCount(), 100000);
     // The cells are the list's own lines, not copies of them.
-    EXPECT_EQ(grid_->Cell(99999).data(), many.Get(99999).data());
-    EXPECT_EQ(grid_->Cell(0).data(), many.Get(0).data());
+    EXPECT_EQ(grid_->cellText(99999).data(), many.Get(99999).data());
+    EXPECT_EQ(grid_->cellText(0).data(), many.Get(0).data());
 
     struct ViewCase {
         int row;
         int firstInView;
     };
     for (const ViewCase& c : {ViewCase{0, 0}, ViewCase{99999, 99999 - kRowsInView + 1}}) {
-        grid_->SetRow(c.row);
+        grid_->setCurrentRow(c.row);
         QApplication::processEvents();
         grid_->ClearCounts();
         Shot();
@@ -244,20 +244,20 @@ TEST_F(ShownGrid, RefillKeepsNoCopiesAndPaintsOnlyTheRowsInView)
         EXPECT_GE(*grid_->rows.begin(), c.firstInView) << "row " << c.row;
         EXPECT_LE(*grid_->rows.rbegin(), c.firstInView + kRowsInView - 1) << "row " << c.row;
         EXPECT_TRUE(grid_->rows.count(c.row)) << "the current row is in view";
-        EXPECT_TRUE(grid_->RowRect(99999 - c.row).isEmpty()) << "the other end is out of view";
+        EXPECT_TRUE(grid_->rowRect(99999 - c.row).isEmpty()) << "the other end is out of view";
     }
 }
 
 TEST_F(ShownGrid, RowsPastTheListsEndReadAsNone)
 {
     LineList three = CardLines(3);
-    grid_->ShowNoneRow();
-    grid_->ShowRows(three);
+    grid_->showNoneRow();
+    grid_->showRows(three);
     three.Truncate(1); // the list changes before the grid is refilled
-    ASSERT_EQ(grid_->RowCount(), 3);
-    EXPECT_EQ(grid_->Cell(0), three.Get(0));
+    ASSERT_EQ(grid_->rowCount(), 3);
+    EXPECT_EQ(grid_->cellText(0), three.Get(0));
     for (int row : {1, 2, 3, -1})
-        EXPECT_EQ(grid_->Cell(row), kNoResultsRow) << "row " << row;
+        EXPECT_EQ(grid_->cellText(row), kNoResultsRow) << "row " << row;
 
     // Painting them reads nothing past the end and shows plain rows.
     const QImage shot = Shot();
@@ -268,21 +268,21 @@ TEST_F(ShownGrid, RowsPastTheListsEndReadAsNone)
 
 TEST_F(ShownGrid, ShowNoneRowSignalsRowZeroAndRefillKeepsTheTop)
 {
-    grid_->SetRow(25);
+    grid_->setCurrentRow(25);
     ASSERT_GT(grid_->verticalScrollBar()->value(), 0);
 
-    QSignalSpy spy(grid_, &ResultGrid::SelectCell);
-    grid_->ShowNoneRow();
-    grid_->ShowNoneRow(); // from row 0 as well
+    QSignalSpy spy(grid_, &ResultGrid::currentRowChanged);
+    grid_->showNoneRow();
+    grid_->showNoneRow(); // from row 0 as well
     EXPECT_EQ(Signalled(spy), (std::vector<int>{0, 0}));
 
     // The search shows row 0 itself: the refill signals nothing, and the
     // list is at its first row even though it was scrolled before.
     spy.clear();
-    grid_->ShowRows(lines_);
+    grid_->showRows(lines_);
     QApplication::processEvents();
     EXPECT_TRUE(spy.isEmpty());
-    EXPECT_EQ(grid_->Row(), 0);
+    EXPECT_EQ(grid_->currentRow(), 0);
     EXPECT_EQ(grid_->verticalScrollBar()->value(), 0);
     EXPECT_EQ(PixelAt(Shot(), kMarginX, 5), kSelectedFill);
 }
@@ -297,22 +297,22 @@ TEST_F(ShownGrid, SetRowClampsAndSignalsChanges)
     const LineList five = CardLines(5);
     for (const SetCase& c : {SetCase{0, 7, 7}, SetCase{7, 7, 7}, SetCase{3, 100, kLineCount - 1},
                              SetCase{3, -5, 0}, SetCase{0, kLineCount - 1, kLineCount - 1}}) {
-        grid_->SetRow(c.from);
-        QSignalSpy spy(grid_, &ResultGrid::SelectCell);
-        grid_->SetRow(c.to);
-        EXPECT_EQ(grid_->Row(), c.expected) << c.from << " -> " << c.to;
+        grid_->setCurrentRow(c.from);
+        QSignalSpy spy(grid_, &ResultGrid::currentRowChanged);
+        grid_->setCurrentRow(c.to);
+        EXPECT_EQ(grid_->currentRow(), c.expected) << c.from << " -> " << c.to;
         EXPECT_EQ(Signalled(spy), SignalFor(c.from, c.expected)) << c.from << " -> " << c.to;
-        const QRect cell = grid_->RowRect(c.expected);
+        const QRect cell = grid_->rowRect(c.expected);
         EXPECT_TRUE(grid_->viewport()->rect().contains(cell)) << "row " << c.expected << " in view";
         EXPECT_EQ(PixelAt(Shot(), kMarginX, cell.top() + 1), kSelectedFill)
             << "row " << c.expected << " is there";
     }
 
     // A refill with fewer rows than the current row moves it to the last.
-    grid_->SetRow(20);
-    QSignalSpy spy(grid_, &ResultGrid::SelectCell);
-    grid_->ShowRows(five);
-    EXPECT_EQ(grid_->Row(), 4);
+    grid_->setCurrentRow(20);
+    QSignalSpy spy(grid_, &ResultGrid::currentRowChanged);
+    grid_->showRows(five);
+    EXPECT_EQ(grid_->currentRow(), 4);
     EXPECT_EQ(Signalled(spy), std::vector<int>{4});
 }
 
@@ -342,12 +342,12 @@ TEST_F(ShownGrid, KeysMoveTheCurrentRow)
         {"Ctrl+Home", 20, Qt::Key_Home, Qt::ControlModifier, 0},
     };
     for (const KeyCase& c : cases) {
-        grid_->SetRow(c.from);
-        QSignalSpy spy(grid_, &ResultGrid::SelectCell);
+        grid_->setCurrentRow(c.from);
+        QSignalSpy spy(grid_, &ResultGrid::currentRowChanged);
         QTest::keyClick(grid_, c.key, c.modifiers);
-        EXPECT_EQ(grid_->Row(), c.expected) << c.what;
+        EXPECT_EQ(grid_->currentRow(), c.expected) << c.what;
         EXPECT_EQ(Signalled(spy), SignalFor(c.from, c.expected)) << c.what;
-        EXPECT_TRUE(grid_->viewport()->rect().contains(grid_->RowRect(c.expected)))
+        EXPECT_TRUE(grid_->viewport()->rect().contains(grid_->rowRect(c.expected)))
             << c.what << ": new row in view";
     }
 }
@@ -355,36 +355,36 @@ TEST_F(ShownGrid, KeysMoveTheCurrentRow)
 TEST_F(ShownGrid, TypedTextAndTabDoNotMoveTheRow)
 {
     FocusGrid(true);
-    grid_->SetRow(5);
-    QSignalSpy spy(grid_, &ResultGrid::SelectCell);
+    grid_->setCurrentRow(5);
+    QSignalSpy spy(grid_, &ResultGrid::currentRowChanged);
     // Row 1's text begins with "2" and row 0's with "1".
     QTest::keyClicks(grid_, "2");
     QTest::keyClicks(grid_, "1a");
-    EXPECT_EQ(grid_->Row(), 5);
+    EXPECT_EQ(grid_->currentRow(), 5);
     EXPECT_TRUE(spy.isEmpty());
 
     QTest::keyClick(grid_, Qt::Key_Tab);
-    EXPECT_EQ(grid_->Row(), 5);
+    EXPECT_EQ(grid_->currentRow(), 5);
     EXPECT_FALSE(grid_->hasFocus()) << "Tab leaves the grid";
 }
 
 TEST_F(ShownGrid, ClickSelectsTheRowAndTakesTheFocus)
 {
     FocusGrid(false);
-    QSignalSpy spy(grid_, &ResultGrid::SelectCell);
+    QSignalSpy spy(grid_, &ResultGrid::currentRowChanged);
     QTest::mouseClick(grid_->viewport(), Qt::LeftButton, Qt::NoModifier,
                       QPoint(100, 2 * kRowHeight + 18));
-    EXPECT_EQ(grid_->Row(), 2);
+    EXPECT_EQ(grid_->currentRow(), 2);
     EXPECT_EQ(Signalled(spy), std::vector<int>{2});
     EXPECT_TRUE(grid_->hasFocus());
 
     // Below the last row there is nothing to select.
     const LineList two = CardLines(2);
-    grid_->ShowRows(two);
+    grid_->showRows(two);
     spy.clear();
     QTest::mouseClick(grid_->viewport(), Qt::LeftButton, Qt::NoModifier,
                       QPoint(100, 5 * kRowHeight));
-    EXPECT_EQ(grid_->Row(), 1);
+    EXPECT_EQ(grid_->currentRow(), 1);
     EXPECT_TRUE(spy.isEmpty());
 }
 
@@ -407,11 +407,11 @@ TEST_F(ShownGrid, WheelWithFocusMovesOneRowPerNotch)
     for (const WheelCase& c : cases) {
         NewGrid();
         FocusGrid(true);
-        grid_->SetRow(c.from);
-        QSignalSpy spy(grid_, &ResultGrid::SelectCell);
+        grid_->setCurrentRow(c.from);
+        QSignalSpy spy(grid_, &ResultGrid::currentRowChanged);
         for (int delta : c.deltas)
             Wheel(delta);
-        EXPECT_EQ(grid_->Row(), c.expected) << c.what;
+        EXPECT_EQ(grid_->currentRow(), c.expected) << c.what;
         EXPECT_EQ(Signalled(spy), SignalFor(c.from, c.expected)) << c.what;
     }
 }
@@ -419,12 +419,12 @@ TEST_F(ShownGrid, WheelWithFocusMovesOneRowPerNotch)
 TEST_F(ShownGrid, WheelWithoutFocusDoesNothing)
 {
     FocusGrid(false);
-    grid_->SetRow(15);
+    grid_->setCurrentRow(15);
     const int scrolled = grid_->verticalScrollBar()->value();
-    QSignalSpy spy(grid_, &ResultGrid::SelectCell);
+    QSignalSpy spy(grid_, &ResultGrid::currentRowChanged);
     for (int delta : {-120, 120, -360, 60})
         Wheel(delta);
-    EXPECT_EQ(grid_->Row(), 15);
+    EXPECT_EQ(grid_->currentRow(), 15);
     EXPECT_TRUE(spy.isEmpty());
     EXPECT_EQ(grid_->verticalScrollBar()->value(), scrolled) << "nor does it scroll";
     EXPECT_FALSE(grid_->hasFocus());
@@ -432,40 +432,40 @@ TEST_F(ShownGrid, WheelWithoutFocusDoesNothing)
 
 TEST_F(ShownGrid, ScrollBarsComeAndGoWithRowsKept)
 {
-    grid_->SetRow(20);
+    grid_->setCurrentRow(20);
     const int scrolled = grid_->verticalScrollBar()->value();
     ASSERT_GT(scrolled, 0);
     // Scrolled to the end, the last row is the bottom whole row in view.
     EXPECT_EQ(grid_->verticalScrollBar()->maximum(), kLineCount - kFullRowsInView);
-    QSignalSpy spy(grid_, &ResultGrid::SelectCell);
+    QSignalSpy spy(grid_, &ResultGrid::currentRowChanged);
     struct BarCase {
         bool shown;
         int viewportWidth; // a shown bar narrows the rows
     };
     const int barWidth = grid_->verticalScrollBar()->sizeHint().width();
     for (const BarCase& c : {BarCase{false, kGridWidth}, BarCase{true, kGridWidth - barWidth}}) {
-        grid_->SetScrollBars(c.shown);
+        grid_->setScrollBars(c.shown);
         QApplication::processEvents();
         EXPECT_EQ(grid_->verticalScrollBar()->isVisible(), c.shown);
         EXPECT_EQ(grid_->viewport()->width(), c.viewportWidth) << c.shown;
-        EXPECT_EQ(grid_->RowRect(20).width(), grid_->viewport()->width())
+        EXPECT_EQ(grid_->rowRect(20).width(), grid_->viewport()->width())
             << "the column fills the grid";
-        EXPECT_EQ(grid_->RowCount(), kLineCount);
-        EXPECT_EQ(grid_->Row(), 20);
+        EXPECT_EQ(grid_->rowCount(), kLineCount);
+        EXPECT_EQ(grid_->currentRow(), 20);
         EXPECT_EQ(grid_->verticalScrollBar()->value(), scrolled);
     }
     EXPECT_TRUE(spy.isEmpty());
 
     // A short list needs no bar even when bars are on.
     const LineList two = CardLines(2);
-    grid_->ShowRows(two);
+    grid_->showRows(two);
     QApplication::processEvents();
     EXPECT_FALSE(grid_->verticalScrollBar()->isVisible());
 }
 
 TEST_F(ShownGrid, FocusRectangleOnlyWithFocus)
 {
-    grid_->SetRow(1);
+    grid_->setCurrentRow(1);
     for (bool focused : {false, true}) {
         FocusGrid(focused);
         const QImage shot = Shot();

@@ -1,12 +1,13 @@
 // The result list's row pictures: fills exactly, texts by the spans their
 // glyphs must stay in.
 
-#include <qnd_main/result_row.h>
+#include <main_window/result_row.h>
 
 #include "support/test_support.h"
 
-#include <carddata/commatext.h>
-#include <carddata/cp932.h>
+#include <carddata/fieldcodes.h>
+#include <text/commatext.h>
+#include <text/cp932.h>
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 
 #include <carddata/carddata.h>
 #include <carddata/cardrecord.h>
-#include <carddata/commatext.h>
-#include <carddata/cp932.h>
-#include <carddata/linelist.h>
 #include <carddata/search.h>
 #include <fileio/whole_file.h>
+#include <text/commatext.h>
+#include <text/cp932.h>
+#include <text/linelist.h>
 
 #include <gtest/gtest.h>
 #include <support/test_support.h>

@@ -1,8 +1,8 @@
 // Keyword search: the containment rule and the index that makes it fast.
 #include <carddata/carddata.h>
-#include <carddata/cp932.h>
 #include <carddata/search.h>
 #include <carddata/search_copy.h>
+#include <text/cp932.h>
 
 #include <gtest/gtest.h>
 #include <support/test_support.h>

@@ -1,18 +1,18 @@
 // The online update as the user meets it: the main window's activation, the
 // real message dialog answered by keys, and a real HTTP server on 127.0.0.1
 // serving an update folder.
-#include <qnd_main/qnd_main.h>
+#include <main_window/main_window.h>
 
-#include <carddata/cp932.h>
-#include <qnd_dlg/qnd_dlg.h>
-#include <qnd_dlg/qnd_progress.h>
-#include <qnd_main/keyword_box.h>
-#include <qnd_main/result_grid.h>
-#include <qnd_sub/qnd_sub.h>
+#include <main_window/keyword_box.h>
+#include <main_window/result_grid.h>
+#include <message_dialog/message_dialog.h>
 #include <settings/settings.h>
+#include <settings_dialog/settings_dialog.h>
 #include <support/http_server.h>
 #include <support/test_support.h>
+#include <text/cp932.h>
 #include <update/online_update.h>
+#include <update_progress/update_progress_dialog.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -59,10 +59,10 @@ public:
 private:
     void Poll()
     {
-        auto* dialog = qobject_cast<Tfrm_dlg*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<MessageDialog*>(QApplication::activeModalWidget());
         if (!dialog || !dialog->isVisible() || next_ >= keys_.size())
             return;
-        messages_.push_back(dialog->MessageLabel()->text());
+        messages_.push_back(dialog->messageLabel()->text());
         if (whileOpen_)
             std::exchange(whileOpen_, nullptr)();
         QTest::keyClick(dialog, keys_[next_++]);
@@ -82,7 +82,7 @@ private:
 // progress window says; onTick may act on it.
 class TransferWatch : public QObject {
 public:
-    explicit TransferWatch(Tfrm_main& window) : window_(window)
+    explicit TransferWatch(MainWindow& window) : window_(window)
     {
         window_.installEventFilter(this);
         timer_.setInterval(20);
@@ -91,7 +91,7 @@ public:
     }
     ~TransferWatch() override { window_.removeEventFilter(this); }
 
-    std::function<void(Tfrm_progress&)> onTick;
+    std::function<void(UpdateProgressDialog&)> onTick;
     int ticksWhileUpdating = 0;
     int paintsWhileUpdating = 0;
     int ticksWithProgressShown = 0;
@@ -108,7 +108,7 @@ protected:
 private:
     bool Transferring() const
     {
-        return window_.Updating() && QApplication::activeModalWidget() == nullptr;
+        return window_.updating() && QApplication::activeModalWidget() == nullptr;
     }
 
     void Tick()
@@ -117,18 +117,18 @@ private:
             return;
         ++ticksWhileUpdating;
         window_.update();
-        auto* progress = window_.findChild<Tfrm_progress*>();
+        auto* progress = window_.findChild<UpdateProgressDialog*>();
         if (!progress || !progress->isVisible())
             return;
         ++ticksWithProgressShown;
-        const QString text = progress->MessageLabel()->text();
+        const QString text = progress->messageLabel()->text();
         if (texts.empty() || texts.back() != text)
             texts.push_back(text);
         if (onTick)
             onTick(*progress);
     }
 
-    Tfrm_main& window_;
+    MainWindow& window_;
     QTimer timer_;
 };
 
@@ -160,20 +160,20 @@ protected:
         WriteFileBytes(site_.File(path), bytes);
     }
 
-    Tfrm_main& Open(std::string_view settings = "", bool online = true)
+    MainWindow& Open(std::string_view settings = "", bool online = true)
     {
         if (!settings.empty())
             WriteFileBytes(app_.File(kSettingsFileName), "[qnd]\r\n" + std::string(settings));
         dlg_.reset(); // children of the window they were made for
         sub_.reset();
-        window_ = std::make_unique<Tfrm_main>(app_.Path().string() + "/");
-        window_->Reporter().SetSink([this](const QString& text) { reports_.push_back(text); });
-        window_->SetUpdateSource(std::make_unique<StubbedClient>(online), server_.BaseUrl());
-        sub_ = std::make_unique<Tfrm_sub>(
-            [this](const ConfigOptions& options) { window_->ApplyConfig(options); },
-            window_->Reporter(), window_.get());
-        dlg_ = std::make_unique<Tfrm_dlg>(window_.get());
-        window_->SetDialogs(sub_.get(), dlg_.get());
+        window_ = std::make_unique<MainWindow>(app_.Path().string() + "/");
+        window_->reporter().SetSink([this](const QString& text) { reports_.push_back(text); });
+        window_->setUpdateSource(std::make_unique<StubbedClient>(online), server_.BaseUrl());
+        sub_ = std::make_unique<SettingsDialog>(
+            [this](const ConfigOptions& options) { window_->applyOptions(options); },
+            window_->reporter(), window_.get());
+        dlg_ = std::make_unique<MessageDialog>(window_.get());
+        window_->setDialogs(sub_.get(), dlg_.get());
         window_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
         return *window_;
@@ -181,22 +181,22 @@ protected:
 
     // The files come from a folder of the server that spreads each one over
     // this many milliseconds.
-    void ServeSlowly(Tfrm_main& window, int milliseconds)
+    void ServeSlowly(MainWindow& window, int milliseconds)
     {
-        window.SetUpdateSource(std::make_unique<StubbedClient>(true),
+        window.setUpdateSource(std::make_unique<StubbedClient>(true),
                                server_.Url("/slow/" + std::to_string(milliseconds) + "/"));
     }
 
     // While an update runs, a second activation starts nothing, and search,
     // settings and minimise stay inert.
-    void ExpectGuardedCommandsInert(Tfrm_main& window)
+    void ExpectGuardedCommandsInert(MainWindow& window)
     {
-        window.ape_mainActivate();
-        window.Keyword()->setText(Utf8("ランタン"));
-        EXPECT_EQ(window.Grid()->Cell(0), "none");
-        window.spb_configClick();
+        window.activate();
+        window.keywordBox()->setText(Utf8("ランタン"));
+        EXPECT_EQ(window.resultGrid()->cellText(0), "none");
+        window.openSettingsDialog();
         EXPECT_FALSE(sub_->isVisible());
-        window.spb_minimizeClick();
+        window.minimize();
         EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
     }
 
@@ -217,20 +217,20 @@ protected:
     test::TempDir app_{"qnd_flow_app_"};
     test::TempDir site_{"qnd_flow_site_"};
     test::HttpTestServer server_{site_.Path().string()};
-    std::unique_ptr<Tfrm_main> window_;
-    std::unique_ptr<Tfrm_sub> sub_;
-    std::unique_ptr<Tfrm_dlg> dlg_;
+    std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<SettingsDialog> sub_;
+    std::unique_ptr<MessageDialog> dlg_;
     std::vector<QString> reports_;
 };
 
 TEST_F(UpdateFlow, ConfirmedUpdateStoresRecordsReloadsAndReports)
 {
-    Tfrm_main& window = Open();
-    window.Keyword()->setText(Utf8("ランタン"));
-    const int rowsBefore = window.Grid()->RowCount();
+    MainWindow& window = Open();
+    window.keywordBox()->setText(Utf8("ランタン"));
+    const int rowsBefore = window.resultGrid()->rowCount();
     DialogAnswers answers({Qt::Key_Return, Qt::Key_Return});
 
-    window.ape_mainActivate();
+    window.activate();
 
     EXPECT_EQ(answers.Messages(), (std::vector<QString>{kQuestion, kDone}));
     EXPECT_EQ(Requests(), (std::vector<std::string>{"/qnd/newest.dat", "/qnd/cardlist_off.csv",
@@ -239,16 +239,16 @@ TEST_F(UpdateFlow, ConfirmedUpdateStoresRecordsReloadsAndReports)
     EXPECT_EQ(AppFile(kCardFileName),
               Sjis("9001,3,,しんさく,新作の霧笛,MT9,8,2,r,r,r,5,5,5,5,人物,説明。\r\n"));
     EXPECT_EQ(AppFile("card_history.txt"), Sjis("第九弾\r\n"));
-    EXPECT_EQ(LoadSettings(window.AppDir()).DataVer, kNewestVersion);
-    EXPECT_EQ(window.Data().CardList().Count(), 1u);
+    EXPECT_EQ(LoadSettings(window.appDir()).DataVer, kNewestVersion);
+    EXPECT_EQ(window.data().CardList().Count(), 1u);
     // The grid keeps the rows of the last search until the keyword changes.
-    EXPECT_EQ(window.Grid()->RowCount(), rowsBefore);
-    EXPECT_FALSE(window.Updating());
-    EXPECT_EQ(window.focusWidget(), window.Keyword());
+    EXPECT_EQ(window.resultGrid()->rowCount(), rowsBefore);
+    EXPECT_FALSE(window.updating());
+    EXPECT_EQ(window.focusWidget(), window.keywordBox());
     EXPECT_TRUE(reports_.empty());
 
     // At most once per run.
-    window.ape_mainActivate();
+    window.activate();
     EXPECT_EQ(Requests().size(), 5u);
 }
 
@@ -266,12 +266,12 @@ TEST_F(UpdateFlow, ASlowUpdateKeepsTheWindowAliveAndShowsItsProgress)
 {
     const std::string cards = LargeCardList();
     ServeFile("qnd/cardlist_off.csv", cards);
-    Tfrm_main& window = Open();
+    MainWindow& window = Open();
     ServeSlowly(window, 1000);
     DialogAnswers answers({Qt::Key_Return, Qt::Key_Return});
     TransferWatch watch(window);
     bool triedCommands = false;
-    watch.onTick = [&](Tfrm_progress&) {
+    watch.onTick = [&](UpdateProgressDialog&) {
         if (triedCommands)
             return;
         triedCommands = true;
@@ -283,7 +283,7 @@ TEST_F(UpdateFlow, ASlowUpdateKeepsTheWindowAliveAndShowsItsProgress)
     QElapsedTimer elapsed;
     elapsed.start();
 
-    window.ape_mainActivate();
+    window.activate();
 
     const double seconds = static_cast<double>(elapsed.elapsed()) / 1000;
     EXPECT_TRUE(triedCommands);
@@ -313,10 +313,10 @@ TEST_F(UpdateFlow, ASlowUpdateKeepsTheWindowAliveAndShowsItsProgress)
     std::cout << "update took " << seconds << " s; progress shown for about " << shownSeconds
               << " s with " << watch.texts.size() << " different texts\n";
     EXPECT_GE(static_cast<double>(watch.texts.size()), 2 * shownSeconds);
-    auto* progress = window.findChild<Tfrm_progress*>();
+    auto* progress = window.findChild<UpdateProgressDialog*>();
     ASSERT_NE(progress, nullptr);
     EXPECT_FALSE(progress->isVisible());
-    EXPECT_FALSE(window.Updating());
+    EXPECT_FALSE(window.updating());
 }
 
 // CANCEL or Escape on the progress window while the second file arrives:
@@ -324,29 +324,30 @@ TEST_F(UpdateFlow, ASlowUpdateKeepsTheWindowAliveAndShowsItsProgress)
 // next start offers the update again.
 TEST_F(UpdateFlow, CancelDuringTheTransferStoresNothingAndSaysNothing)
 {
-    const std::pair<const char*, std::function<void(Tfrm_progress&)>> ways[] = {
-        {"CANCEL", [](Tfrm_progress& p) { QTest::mouseClick(p.CancelButton(), Qt::LeftButton); }},
-        {"Escape", [](Tfrm_progress& p) { QTest::keyClick(&p, Qt::Key_Escape); }},
+    const std::pair<const char*, std::function<void(UpdateProgressDialog&)>> ways[] = {
+        {"CANCEL",
+         [](UpdateProgressDialog& p) { QTest::mouseClick(p.cancelButton(), Qt::LeftButton); }},
+        {"Escape", [](UpdateProgressDialog& p) { QTest::keyClick(&p, Qt::Key_Escape); }},
     };
     for (const auto& [what, stopWay] : ways) {
         SCOPED_TRACE(what);
         // A lambda may not capture a structured binding before clang 16.
         const auto& stop = stopWay;
-        Tfrm_main& window = Open();
+        MainWindow& window = Open();
         const std::string oldCards = AppFile(kCardFileName);
         const std::size_t requestsBefore = Requests().size();
         ServeSlowly(window, 3000);
         DialogAnswers answers({Qt::Key_Return, Qt::Key_Return});
         TransferWatch watch(window);
         QElapsedTimer sinceStop;
-        watch.onTick = [&](Tfrm_progress& progress) {
-            if (!sinceStop.isValid() && progress.MessageLabel()->text().contains(Utf8("（2/4）"))) {
+        watch.onTick = [&](UpdateProgressDialog& progress) {
+            if (!sinceStop.isValid() && progress.messageLabel()->text().contains(Utf8("（2/4）"))) {
                 sinceStop.start();
                 stop(progress);
             }
         };
 
-        window.ape_mainActivate();
+        window.activate();
 
         ASSERT_TRUE(sinceStop.isValid());
         const qint64 stopMs = sinceStop.elapsed();
@@ -356,21 +357,21 @@ TEST_F(UpdateFlow, CancelDuringTheTransferStoresNothingAndSaysNothing)
         EXPECT_EQ(Requests().size() - requestsBefore, 3u);
         EXPECT_EQ(AppFile(kCardFileName), oldCards);
         EXPECT_FALSE(std::filesystem::exists(app_.File(kSettingsFileName)));
-        EXPECT_FALSE(window.Updating());
-        EXPECT_FALSE(window.findChild<Tfrm_progress*>()->isVisible());
+        EXPECT_FALSE(window.updating());
+        EXPECT_FALSE(window.findChild<UpdateProgressDialog*>()->isVisible());
     }
-    Tfrm_main& window = Open();
+    MainWindow& window = Open();
     DialogAnswers answers({Qt::Key_Escape});
-    window.ape_mainActivate();
+    window.activate();
     EXPECT_EQ(answers.Messages(), std::vector<QString>{kQuestion});
 }
 
 TEST_F(UpdateFlow, EscapeOnTheQuestionFetchesNothingMore)
 {
-    Tfrm_main& window = Open();
+    MainWindow& window = Open();
     const std::string oldCards = AppFile(kCardFileName);
     DialogAnswers answers({Qt::Key_Escape});
-    window.ape_mainActivate();
+    window.activate();
     EXPECT_EQ(answers.Messages(), std::vector<QString>{kQuestion});
     EXPECT_EQ(Requests(), std::vector<std::string>{"/qnd/newest.dat"});
     EXPECT_EQ(AppFile(kCardFileName), oldCards);
@@ -379,88 +380,88 @@ TEST_F(UpdateFlow, EscapeOnTheQuestionFetchesNothingMore)
 
 TEST_F(UpdateFlow, WhileTheQuestionIsOpenActivationAndTheGuardedCommandsDoNothing)
 {
-    Tfrm_main& window = Open();
+    MainWindow& window = Open();
     DialogAnswers answers({Qt::Key_Escape});
     bool checked = false;
     answers.WhileOpen([&] {
-        EXPECT_TRUE(window.Updating());
-        EXPECT_FALSE(window.FirstActivation());
+        EXPECT_TRUE(window.updating());
+        EXPECT_FALSE(window.firstActivation());
         ExpectGuardedCommandsInert(window); // inside the question's modal loop
         checked = true;
     });
-    window.ape_mainActivate();
+    window.activate();
     EXPECT_TRUE(checked);
     EXPECT_EQ(Requests(), std::vector<std::string>{"/qnd/newest.dat"});
     EXPECT_EQ(answers.Messages().size(), 1u);
-    EXPECT_FALSE(window.Updating());
+    EXPECT_FALSE(window.updating());
 }
 
 TEST_F(UpdateFlow, AVersionNotNewerAsksNothing)
 {
     for (const char* stored : {"2", "20", "3"}) {
         SCOPED_TRACE(stored);
-        Tfrm_main& window = Open(std::string("DataVer=") + stored + "\r\n");
+        MainWindow& window = Open(std::string("DataVer=") + stored + "\r\n");
         DialogAnswers answers({Qt::Key_Escape});
-        window.ape_mainActivate();
+        window.activate();
         EXPECT_TRUE(answers.Messages().empty());
-        EXPECT_FALSE(window.FirstActivation());
+        EXPECT_FALSE(window.firstActivation());
     }
 }
 
 TEST_F(UpdateFlow, NoConnectionShowsNothingAndSendsNothing)
 {
-    Tfrm_main& window = Open("", false);
+    MainWindow& window = Open("", false);
     DialogAnswers answers({Qt::Key_Return});
-    window.ape_mainActivate();
+    window.activate();
     EXPECT_TRUE(answers.Messages().empty());
     EXPECT_TRUE(Requests().empty());
-    EXPECT_FALSE(window.FirstActivation());
-    EXPECT_FALSE(window.Updating());
+    EXPECT_FALSE(window.firstActivation());
+    EXPECT_FALSE(window.updating());
 }
 
 TEST_F(UpdateFlow, NoResponseIsReported)
 {
     std::filesystem::remove(site_.File("qnd/newest.dat"));
-    Tfrm_main& window = Open();
+    MainWindow& window = Open();
     DialogAnswers answers({Qt::Key_Return});
-    window.ape_mainActivate();
+    window.activate();
     EXPECT_EQ(answers.Messages(), std::vector<QString>{kNoAnswer});
 }
 
 TEST_F(UpdateFlow, OnlineUpdateOffSendsNothingUntilTheSettingsDialogTurnsItOn)
 {
-    Tfrm_main& window = Open("OnlineUpdate=0\r\n");
-    window.ape_mainActivate();
+    MainWindow& window = Open("OnlineUpdate=0\r\n");
+    window.activate();
     EXPECT_TRUE(Requests().empty());
 
     // The settings dialog: tick the first box and confirm.
     QTimer::singleShot(0, [this] {
-        sub_->OptionBoxes()[0]->setChecked(true); // cbx_OnlineUpdate
-        sub_->OkButton()->click();
+        sub_->optionBoxes()[0]->setChecked(true); // OnlineUpdate
+        sub_->okButton()->click();
     });
-    window.spb_configClick();
-    EXPECT_TRUE(window.CurrentSettings().OnlineUpdate);
+    window.openSettingsDialog();
+    EXPECT_TRUE(window.currentSettings().OnlineUpdate);
 
     DialogAnswers answers({Qt::Key_Escape});
-    window.ape_mainActivate();
+    window.activate();
     EXPECT_EQ(Requests(), std::vector<std::string>{"/qnd/newest.dat"});
 }
 
 TEST_F(UpdateFlow, ADataFileThatCannotBeStoredIsReportedAndTheOldFilesStay)
 {
-    Tfrm_main& window = Open();
+    MainWindow& window = Open();
     const std::string oldCards = AppFile(kCardFileName);
     DialogAnswers answers({Qt::Key_Return, Qt::Key_Return});
     {
         test::FileSizeLimit noRoom(16);
-        window.ape_mainActivate();
+        window.activate();
     }
     ASSERT_EQ(reports_.size(), 1u);
     EXPECT_EQ(reports_[0], Utf8("ファイル ") + QString::fromStdString(app_.File(kCardFileName)) +
                                Utf8(" を作成できません"));
     EXPECT_EQ(answers.Messages(), std::vector<QString>{kQuestion}); // no completion message
     EXPECT_EQ(AppFile(kCardFileName), oldCards);
-    EXPECT_FALSE(window.Updating());
+    EXPECT_FALSE(window.updating());
     EXPECT_FALSE(std::filesystem::exists(app_.File(kSettingsFileName)));
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(app_.Path()))

@@ -1,5 +1,5 @@
 // The three whole-number rules side by side: the same texts, read by each.
-#include <carddata/whole_numbers.h>
+#include <text/whole_numbers.h>
 
 #include <gtest/gtest.h>
 

@@ -11,11 +11,11 @@
 
 #include "source_text.h"
 
-#include <carddata/cp932.h>
-#include <carddata/linelist.h>
+#include <fileio/data_files.h>
 #include <fileio/file_error.h>
 #include <fileio/whole_file.h>
-#include <update/update_files.h>
+#include <text/cp932.h>
+#include <text/linelist.h>
 #include <update/update_manifest.h>
 
 #include <array>

@@ -4,8 +4,8 @@
 
 #include "source_text.h"
 
-#include <carddata/linelist.h>
 #include <fileio/file_error.h>
+#include <text/linelist.h>
 
 #include <cstdio>
 #include <string>

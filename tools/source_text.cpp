@@ -1,7 +1,7 @@
 #include "source_text.h"
 
-#include <carddata/cp932.h>
 #include <fileio/whole_file.h>
+#include <text/cp932.h>
 
 #include <cstddef>
 

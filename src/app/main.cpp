@@ -2,8 +2,8 @@
 // the three windows, of which the two dialogs stay hidden until they are
 // needed; the loop ends at the quit button.
 #include <app/program_windows.h>
-#include <platform/app_dir.h>
-#include <platform/qt_platform.h>
+#include <startup/app_dir.h>
+#include <startup/qt_platform.h>
 
 #include <QApplication>
 #include <QScreen>
@@ -19,15 +19,15 @@ int main(int argc, char** argv)
     const qnd::AppDirSetup appDir = qnd::SetUpAppDir();
 
     qnd::ProgramWindows windows(appDir.appDir);
-    qnd::Tfrm_main& frm_main = windows.frm_main;
+    qnd::MainWindow& mainWindow = windows.mainWindow;
 
     // Centred on the screen at each start; the place is not remembered.
-    if (const QScreen* screen = frm_main.screen())
-        frm_main.move(screen->geometry().center() - frm_main.rect().center());
+    if (const QScreen* screen = mainWindow.screen())
+        mainWindow.move(screen->geometry().center() - mainWindow.rect().center());
     // A data file that could not be copied is reported once; the window
     // opens all the same, as with a missing card file.
     if (!appDir.error.isEmpty())
-        frm_main.Reporter().Report(appDir.error);
-    frm_main.show();
+        mainWindow.reporter().Report(appDir.error);
+    mainWindow.show();
     return QApplication::exec();
 }

@@ -5,12 +5,12 @@
 namespace qnd {
 
 ProgramWindows::ProgramWindows(std::string appDir)
-    : frm_main(std::move(appDir))
-    , frm_sub([this](const ConfigOptions& options) { frm_main.ApplyConfig(options); },
-              frm_main.Reporter(), &frm_main)
-    , frm_dlg(&frm_main)
+    : mainWindow(std::move(appDir))
+    , settingsDialog([this](const ConfigOptions& options) { mainWindow.applyOptions(options); },
+                     mainWindow.reporter(), &mainWindow)
+    , messageDialog(&mainWindow)
 {
-    frm_main.SetDialogs(&frm_sub, &frm_dlg);
+    mainWindow.setDialogs(&settingsDialog, &messageDialog);
 }
 
 } // namespace qnd

@@ -1,11 +1,11 @@
 #pragma once
 // The three windows of the program, made and wired together in one place:
 // the main window first, then the settings dialog, whose OK hands its options
-// to the main window's ApplyConfig, and the message dialog; the main window
+// to the main window's applyOptions, and the message dialog; the main window
 // then opens both. main() and the tests build the program the same way.
-#include <qnd_dlg/qnd_dlg.h>
-#include <qnd_main/qnd_main.h>
-#include <qnd_sub/qnd_sub.h>
+#include <main_window/main_window.h>
+#include <message_dialog/message_dialog.h>
+#include <settings_dialog/settings_dialog.h>
 
 #include <string>
 
@@ -20,9 +20,9 @@ public:
 
     // In the order they are made; the dialogs are children of the main
     // window and go before it.
-    Tfrm_main frm_main;
-    Tfrm_sub frm_sub;
-    Tfrm_dlg frm_dlg;
+    MainWindow mainWindow;
+    SettingsDialog settingsDialog;
+    MessageDialog messageDialog;
 };
 
 } // namespace qnd

@@ -1,7 +1,8 @@
 #include <carddata/card_text.h>
 
-#include <carddata/commatext.h>
-#include <carddata/cp932.h>
+#include <carddata/fieldcodes.h> // TextBefore, TextAfter
+#include <text/commatext.h>
+#include <text/cp932.h>
 
 #include <array>
 #include <string_view>

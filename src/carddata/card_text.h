@@ -8,7 +8,7 @@
 
 #include <carddata/carddata.h>
 #include <carddata/cardrecord.h>
-#include <carddata/fieldcodes.h> // Color
+#include <look/palette.h> // Color
 
 #include <cstddef>
 #include <string>

@@ -1,9 +1,9 @@
 #include <carddata/carddata.h>
 
 #include <carddata/cardrecord.h>
-#include <carddata/commatext.h>
-#include <carddata/cp932.h>
-#include <carddata/whole_numbers.h>
+#include <text/commatext.h>
+#include <text/cp932.h>
+#include <text/whole_numbers.h>
 
 #include <new>
 #include <optional>

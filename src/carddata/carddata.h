@@ -4,8 +4,8 @@
 // last search. The main window owns one CardData for the whole run. It shows
 // nothing and writes no file.
 
-#include <carddata/linelist.h>
 #include <carddata/search.h>
+#include <text/linelist.h>
 
 #include <string>
 #include <string_view>

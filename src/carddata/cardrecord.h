@@ -2,7 +2,7 @@
 // One card line split into its fields. A field the line lacks reads as the
 // empty text, so a short line never stops a display.
 
-#include <carddata/commatext.h>
+#include <text/commatext.h>
 
 #include <cstddef>
 #include <string>

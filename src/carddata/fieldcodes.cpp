@@ -1,7 +1,7 @@
 #include <carddata/fieldcodes.h>
 
-#include <carddata/cp932.h>
-#include <carddata/search.h>
+#include <text/cp932.h>
+#include <text/keyword_match.h>
 
 #include <array>
 #include <limits>

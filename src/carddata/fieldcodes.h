@@ -2,7 +2,8 @@
 // The codes a card line stores and the labels, colours and text pieces the
 // displays make of them. Stateless; every result depends on the arguments.
 
-#include <carddata/whole_numbers.h> // ParseDecimal, the rule of the codes
+#include <look/palette.h>       // Color
+#include <text/whole_numbers.h> // ParseDecimal, the rule of the codes
 
 #include <cstddef>
 #include <cstdint>
@@ -11,9 +12,6 @@
 #include <string_view>
 
 namespace qnd {
-
-// A colour as 0xBBGGRR: blue in the high byte.
-using Color = std::uint32_t;
 
 // "ＳＣ", "Ｎ"+grade, "Ｒ"+grade, "Ｓ", "Ｅ", "ＳＳ" for rarity 0..5; "？" for
 // any other code, including one that is not a whole decimal number.

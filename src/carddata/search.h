@@ -9,18 +9,15 @@
 // after a load, so that the first keystroke does not pay for it.
 
 #include <carddata/candidate_scan.h>
-#include <carddata/linelist.h>
 #include <carddata/search_copy.h>
+#include <text/keyword_match.h>
+#include <text/linelist.h>
 
 #include <cstddef>
 #include <memory>
 #include <string_view>
 
 namespace qnd {
-
-// True when part occurs in text ignoring letter case, beginning on a
-// character boundary of text. Empty text or part: false.
-bool ContainsIgnoringCase(std::string_view text, std::string_view part);
 
 class SearchIndex {
 public:

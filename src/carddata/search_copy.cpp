@@ -1,6 +1,6 @@
 #include <carddata/search_copy.h>
 
-#include <carddata/cp932.h>
+#include <text/cp932.h>
 
 #include <algorithm>
 #include <exception>

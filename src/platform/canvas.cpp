@@ -2,7 +2,7 @@
 
 #include <platform/ui_font.h>
 
-#include <carddata/cp932.h>
+#include <text/cp932.h>
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -13,8 +13,8 @@
 // and outlines cover whole blocks of them, and text is rendered at the
 // device's resolution.
 
-#include <carddata/fieldcodes.h>    // Color
-#include <platform/layout_places.h> // Rect
+#include <look/layout_places.h> // Rect
+#include <look/palette.h>       // Color
 
 #include <QColor>
 #include <QFont>

@@ -1,8 +1,8 @@
 #pragma once
 // A control's place on its window, in client pixels, as the layout tables
 // of the windows give it, and the colour it fills its background with.
-#include <platform/canvas.h>        // Color, ToQColor
-#include <platform/layout_places.h> // ControlPlace
+#include <look/layout_places.h> // ControlPlace
+#include <platform/canvas.h>    // Color, ToQColor
 
 #include <QPalette>
 #include <QWidget>

@@ -9,7 +9,7 @@ namespace qnd {
 InputMethodSwitch::InputMethodSwitch(QObject* parent) : QObject(parent)
 {
     timer_.setSingleShot(true);
-    connect(&timer_, &QTimer::timeout, this, &InputMethodSwitch::Send);
+    connect(&timer_, &QTimer::timeout, this, &InputMethodSwitch::send);
 }
 
 InputMethodSwitch::InputMethodSwitch(const QDBusConnection& bus, QObject* parent)
@@ -18,19 +18,19 @@ InputMethodSwitch::InputMethodSwitch(const QDBusConnection& bus, QObject* parent
     bus_.emplace(bus);
 }
 
-void InputMethodSwitch::SwitchOnSoon()
+void InputMethodSwitch::switchOnSoon()
 {
     timer_.start(triedBefore_ ? kDelay : kFirstDelay);
 }
 
-void InputMethodSwitch::Cancel()
+void InputMethodSwitch::cancel()
 {
     timer_.stop();
 }
 
 // Connecting is a short exchange with the local bus daemon, not with the
 // input method, and Qt's own plugins have mostly connected already.
-QDBusConnection& InputMethodSwitch::Bus()
+QDBusConnection& InputMethodSwitch::bus()
 {
     if (!bus_)
         bus_.emplace(QDBusConnection::sessionBus());
@@ -39,10 +39,10 @@ QDBusConnection& InputMethodSwitch::Bus()
 
 // One request at a time: a controller that does not answer is not sent
 // another until the first is given up.
-void InputMethodSwitch::Send()
+void InputMethodSwitch::send()
 {
     triedBefore_ = true;
-    if (pending_ != nullptr || !Bus().isConnected())
+    if (pending_ != nullptr || !bus().isConnected())
         return;
     const InputMethodController& c = kFcitx5Controller;
     QDBusMessage call =
@@ -51,7 +51,7 @@ void InputMethodSwitch::Send()
     // input method, or none, does not want it started.
     call.setAutoStartService(false);
     pending_ = new QDBusPendingCallWatcher(
-        Bus().asyncCall(call, static_cast<int>(kReplyTimeout.count())), this);
+        bus().asyncCall(call, static_cast<int>(kReplyTimeout.count())), this);
     // The answer, or the error of an absent controller, needs nothing more.
     connect(pending_, &QDBusPendingCallWatcher::finished, this,
             [this](QDBusPendingCallWatcher* answered) {

@@ -53,16 +53,16 @@ public:
     // Sends the request kDelay from now (kFirstDelay the first time); another
     // call before then starts the wait again, so a burst of focus changes
     // sends one request.
-    void SwitchOnSoon();
+    void switchOnSoon();
     // Drops a request not yet sent: the focus has left, and the input method
     // of whatever takes it next is left alone.
-    void Cancel();
+    void cancel();
     // A request is waiting to be sent or has not been answered yet.
-    bool Busy() const { return timer_.isActive() || pending_ != nullptr; }
+    bool busy() const { return timer_.isActive() || pending_ != nullptr; }
 
 private:
-    void Send();
-    QDBusConnection& Bus();
+    void send();
+    QDBusConnection& bus();
 
     std::optional<QDBusConnection> bus_;
     QTimer timer_;

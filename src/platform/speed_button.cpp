@@ -1,7 +1,7 @@
 #include <platform/speed_button.h>
 
+#include <look/palette.h>
 #include <platform/canvas.h>
-#include <platform/palette.h>
 #include <platform/pointer.h>
 
 #include <QMouseEvent>
@@ -50,7 +50,7 @@ SpeedButton::SpeedButton(QWidget* parent) : QAbstractButton(parent)
     setFocusPolicy(Qt::NoFocus);
 }
 
-void SpeedButton::SetFace(const QImage& face)
+void SpeedButton::setFace(const QImage& face)
 {
     face_ = WithKeyTransparent(face);
     shownFace_ = QImage();
@@ -102,7 +102,7 @@ void SpeedButton::mouseReleaseEvent(QMouseEvent* event)
 SpeedButton* MakeSpeedButton(QWidget* parent, const ControlPlace& place, const QString& face)
 {
     auto* button = new SpeedButton(parent);
-    button->SetFace(QImage(face));
+    button->setFace(QImage(face));
     Place(button, place);
     return button;
 }

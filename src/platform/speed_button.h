@@ -21,8 +21,8 @@ public:
     explicit SpeedButton(QWidget* parent = nullptr);
 
     // Takes a copy of the face with its 0xFF00FF pixels made transparent.
-    void SetFace(const QImage& face);
-    const QImage& Face() const { return face_; }
+    void setFace(const QImage& face);
+    const QImage& face() const { return face_; }
 
     QSize sizeHint() const override;
 

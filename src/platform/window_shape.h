@@ -1,7 +1,7 @@
 #pragma once
 // The frameless windows' shape and the hit test of their mouse areas.
 
-#include <platform/layout_places.h> // HitArea
+#include <look/layout_places.h> // HitArea
 
 #include <QRegion>
 

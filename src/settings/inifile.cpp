@@ -1,7 +1,7 @@
 #include <settings/inifile.h>
 
-#include <carddata/cp932.h>
-#include <carddata/line_splitting.h>
+#include <text/cp932.h>
+#include <text/line_splitting.h>
 
 #include <fileio/file_error.h>
 #include <fileio/whole_file.h>

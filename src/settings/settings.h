@@ -2,7 +2,7 @@
 // The program's settings: one record, read once from qnd.ini in AppDir at
 // start-up and written back whole by each change. The main window owns it.
 
-#include <carddata/whole_numbers.h> // ParseWholeNumber, the rule of the booleans
+#include <text/whole_numbers.h> // ParseWholeNumber, the rule of the booleans
 
 #include <cstdint>
 #include <optional>

@@ -10,7 +10,7 @@
 // was met, or the chunked body ended with its last chunk. A body that only
 // the closing connection ended is handed over as such, for a caller that can
 // check it otherwise. No agent name is sent and nothing is cached.
-#include <carddata/linelist.h>
+#include <text/linelist.h>
 
 #include <atomic>
 #include <chrono>

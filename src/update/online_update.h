@@ -5,10 +5,10 @@
 // from the main window's activation handler, which shows the message of the
 // result.
 #include <carddata/carddata.h>
+#include <fileio/data_files.h>
 #include <settings/settings.h>
 #include <update/download_client.h>
 #include <update/update_codes.h>
-#include <update/update_files.h>
 
 #include <functional>
 #include <optional>
@@ -58,11 +58,6 @@ std::optional<UpdateMessage> MessageForResult(UpdateResult result);
 // The text order of versions: bytes compared as unsigned values, a beginning
 // of a text is smaller than the text. True only when strictly greater.
 bool IsNewerVersion(std::string_view versionLine, std::string_view dataVer);
-
-// What the progress dialog says while file fileNumber (0: the version file,
-// 1 to 4: the data files) arrives: which file, and the bytes received of the
-// announced total (negative: none announced). Shift-JIS, two lines.
-std::string ProgressText(int fileNumber, std::int64_t received, std::int64_t total);
 
 // The procedure. baseUrl ends with "/". Every data file is received and
 // checked before the first is stored; one that is not received leaves them

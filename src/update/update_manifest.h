@@ -7,7 +7,7 @@
 // the three separated by blanks, the hash in 64 hexadecimal digits: the
 // bytes the server serves for that path. Readers that take only the first
 // line of the version file are not disturbed by it.
-#include <carddata/linelist.h>
+#include <text/linelist.h>
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // The card text's colours, 0xBBGGRR, written out rather than taken from the
 // program's own table, so that a wrong entry there shows.
-#include <carddata/fieldcodes.h> // Color
+#include <look/palette.h> // Color
 
 namespace qnd::test {
 

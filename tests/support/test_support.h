@@ -4,7 +4,7 @@
 // not go through the code under test.
 #pragma once
 
-#include <carddata/cp932.h>
+#include <text/cp932.h>
 
 #include <gtest/gtest.h>
 

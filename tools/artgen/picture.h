@@ -4,7 +4,7 @@
 // on a QImage without anti-aliasing, so every rectangle lands on whole
 // pixels. Colours are 0xBBGGRR as everywhere in Quendle.
 
-#include <platform/palette.h>
+#include <look/palette.h>
 
 #include <QColor>
 #include <QImage>

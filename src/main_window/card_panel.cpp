@@ -1,0 +1,287 @@
+#include <main_window/card_panel.h>
+
+#include <carddata/fieldcodes.h>
+#include <text/cp932.h>
+#include <text/keyword_match.h>
+#include <text/whole_numbers.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace qnd {
+
+namespace {
+
+struct BarColor {
+    char letter;
+    Color color;
+};
+
+constexpr std::array<BarColor, 6> kBarColors{{
+    {'g', 0x66EE66}, // green
+    {'o', 0x5577CC}, // orange
+    {'p', 0xDD66BB}, // purple
+    {'r', 0x6666EE}, // red
+    {'s', 0xEECC66}, // sky blue
+    {'y', 0x66EEEE}, // yellow
+}};
+constexpr Color kUnknownBarColor = 0x888888;
+
+// Range codes name cells like a numeric keypad in the lower block and by
+// letters in the upper block; the lower block's centre has no key.
+struct RangeKey {
+    char key;
+    int column;
+    int row;
+};
+
+constexpr std::array<RangeKey, 17> kRangeKeys{{
+    {'g', 0, 0},
+    {'h', 1, 0},
+    {'i', 2, 0},
+    {'d', 0, 1},
+    {'e', 1, 1},
+    {'f', 2, 1},
+    {'a', 0, 2},
+    {'b', 1, 2},
+    {'c', 2, 2},
+    {'7', 0, 3},
+    {'8', 1, 3},
+    {'9', 2, 3},
+    {'4', 0, 4},
+    {'6', 2, 4},
+    {'1', 0, 5},
+    {'2', 1, 5},
+    {'3', 2, 5},
+}};
+constexpr std::string_view kRangeWholeLowerBlock = "a";
+constexpr std::string_view kRangeAroundCentre = "5";
+constexpr std::string_view kRangeAroundCentreCells = "12346789";
+
+constexpr std::string_view kMultiCategory = "\x95\xA1"; // 複
+constexpr std::string_view kNoNumber = "0";
+constexpr std::string_view kNoNumberShown = "---";
+
+const RangeKey* FindRangeKey(char key)
+{
+    auto found = std::find_if(kRangeKeys.begin(), kRangeKeys.end(),
+                              [key](const RangeKey& k) { return k.key == key; });
+    return found == kRangeKeys.end() ? nullptr : &*found;
+}
+
+// Longer codes than the segment tables cover show their first letters only,
+// so the drawing never leaves the bar.
+std::string_view BarLetters(std::string_view letters)
+{
+    return letters.substr(0, std::min<std::size_t>(letters.size(), PanelLayout::kMaxBarLetters));
+}
+
+// Segment k of a bar as (start, end) along the bar, end excluded.
+struct Span {
+    int start;
+    int end;
+};
+
+Span SegmentSpan(const BarSegment& segment, std::size_t k)
+{
+    int start = static_cast<int>(k) * (segment.length + segment.gap);
+    return {start, start + segment.length};
+}
+
+// Draws the segments of a bar whose length runs along x (horizontal) or y.
+void DrawBar(QImage& work, std::string_view letters, bool vertical, int ratio)
+{
+    const PanelLayout& layout = kPanelLayout;
+    int length = vertical ? layout.sideBarLength : layout.topBarLength;
+    int thickness = vertical ? layout.sideBarWidth : layout.topBarHeight;
+    work = vertical ? MakeBitmap(thickness, length, ratio) : MakeBitmap(length, thickness, ratio);
+
+    Canvas canvas(work, QString());
+    canvas.SetBrush(kPanelColors.barBackground);
+    canvas.FillRect({0, 0, LogicalWidth(work), LogicalHeight(work)});
+
+    std::string_view shown = BarLetters(letters);
+    if (shown.empty())
+        return;
+    const auto& table = vertical ? layout.sideBarSegments : layout.topBarSegments;
+    const BarSegment& segment = table[shown.size() - 1];
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        Span span = SegmentSpan(segment, k);
+        canvas.SetBrush(BarLetterColor(shown[k]));
+        canvas.RoundRect(vertical ? Rect{0, span.start, thickness, span.end}
+                                  : Rect{span.start, 0, span.end, thickness});
+    }
+}
+
+// Pips outside 0..7, or not a whole number, are clamped or light nothing.
+int LitBoxCount(std::string_view pips)
+{
+    std::optional<std::int64_t> value = ParseDecimal(pips);
+    if (!value)
+        return 0;
+    return static_cast<int>(std::clamp<std::int64_t>(*value, 0, PanelLayout::kPipBoxes));
+}
+
+void DrawLitBoxes(Canvas& canvas, std::string_view pips)
+{
+    const PanelLayout& layout = kPanelLayout;
+    canvas.SetBrush(kPanelColors.litBox);
+    for (int i = PanelLayout::kPipBoxes - LitBoxCount(pips); i < PanelLayout::kPipBoxes; ++i) {
+        int left = layout.pipFirstLeft + layout.pipPitch * i;
+        canvas.FillRect(
+            {left, layout.pipTop, left + layout.pipSize, layout.pipTop + layout.pipSize});
+    }
+}
+
+void DrawBoxTexts(Canvas& canvas, const CardRecord& card)
+{
+    const PanelLayout& layout = kPanelLayout;
+    const Color color = kPanelColors.boxText;
+    canvas.SetBrush(kPanelColors.boxFill);
+    DrawCentred(canvas, layout.name, layout.nameFontPoints, true, color, card.Name());
+    DrawCentred(canvas, layout.hp, layout.numberFontPoints, true, color, card.HP());
+    DrawCentred(canvas, layout.ap, layout.numberFontPoints, true, color, card.AP());
+    DrawCentred(canvas, layout.tp, layout.numberFontPoints, true, color, card.TP());
+    DrawCentred(canvas, layout.mv, layout.numberFontPoints, true, color, card.MV());
+}
+
+// The card number (unpadded, full width) and the rarity label ending at the
+// box row's right edge.
+void DrawNumberLine(Canvas& canvas, const CardRecord& card)
+{
+    const PanelLayout& layout = kPanelLayout;
+    canvas.SetBrush(kPanelColors.panelFill);
+    canvas.SetFont(layout.numberLineFontPoints, false, kPanelColors.numberLineText);
+    std::string numberText = std::string(kNumberPrefix) + ToFullWidth(ShownNumber(card.No()));
+    canvas.TextOut(layout.numberLineAt.x, layout.numberLineAt.y, numberText);
+
+    canvas.SetFont(layout.numberLineFontPoints, false, RarityColor(card.Rarity()));
+    std::string label = RarityLabel(card.Rarity(), card.Grade());
+    canvas.TextOut(layout.rarityRight - canvas.TextWidth(label), layout.numberLineAt.y, label);
+}
+
+} // namespace
+
+std::string_view ShownNumber(std::string_view no)
+{
+    return no == kNoNumber ? kNoNumberShown : no;
+}
+
+void DrawCentred(Canvas& canvas, const CentredBox& box, int points, bool bold, Color color,
+                 std::string_view text)
+{
+    if (text.empty())
+        return;
+    const int standard = PointsToPixels(points);
+    canvas.SetFont(points, bold, color);
+    int width = canvas.TextWidth(text);
+    if (width <= box.width) {
+        canvas.TextOut(box.x + CenterOffset(width, box.width), box.y, text);
+        return;
+    }
+    int pixels = standard;
+    while (width > box.width && pixels > kPanelLayout.smallestFittedPixels) {
+        canvas.SetFontPixels(--pixels, bold, color);
+        width = canvas.TextWidth(text);
+    }
+    const int x = width <= box.width ? box.x + CenterOffset(width, box.width) : box.x;
+    canvas.SetClip({box.x, box.y, box.x + box.width, box.y + standard});
+    canvas.TextOut(x, box.y + (standard - pixels) / 2, text);
+    canvas.ClearClip();
+}
+
+Color BarLetterColor(char letter)
+{
+    for (const BarColor& entry : kBarColors) {
+        if (entry.letter == letter)
+            return entry.color;
+    }
+    return kUnknownBarColor;
+}
+
+int CenterOffset(int textWidth, int boxWidth)
+{
+    // C++ division truncates toward zero, as the layout wants for overflow.
+    return (boxWidth - textWidth) / 2;
+}
+
+Rect RangeCellRect(int column, int row)
+{
+    int pitch = kPanelLayout.rangeCellSize + kPanelLayout.rangeCellGap;
+    int left = pitch * column;
+    int top = pitch * row;
+    return {left, top, left + kPanelLayout.rangeCellSize, top + kPanelLayout.rangeCellSize};
+}
+
+void PaintToggleLamps(QImage& backBuffer, bool online, bool stayOnTop)
+{
+    Canvas canvas(backBuffer, QString());
+    canvas.SetBrush(online ? kPanelColors.lampOnline : kPanelColors.lampOff);
+    canvas.FillRect(kPanelLayout.onlineLamp);
+    canvas.SetBrush(stayOnTop ? kPanelColors.lampStayOnTop : kPanelColors.lampOff);
+    canvas.FillRect(kPanelLayout.stayOnTopLamp);
+}
+
+void PaintBackground(QImage& backBuffer, const QImage& background, bool online, bool stayOnTop)
+{
+    Canvas(backBuffer, QString()).Draw(0, 0, background);
+    PaintToggleLamps(backBuffer, online, stayOnTop);
+}
+
+void DrawHorizontalBar(QImage& work, std::string_view letters, int ratio)
+{
+    DrawBar(work, letters, false, ratio);
+}
+
+void DrawVerticalBar(QImage& work, std::string_view letters, int ratio)
+{
+    DrawBar(work, letters, true, ratio);
+}
+
+void DrawRangeGrid(QImage& work, std::string_view range, bool multiCategory,
+                   const QImage& rangeBase, const QImage& rangeAll, int ratio)
+{
+    const PanelLayout& layout = kPanelLayout;
+    work = MakeBitmap(layout.rangeGridWidth, layout.rangeGridHeight, ratio);
+    Canvas canvas(work, QString());
+    canvas.Draw(0, 0, rangeBase);
+    if (range == kRangeWholeLowerBlock) {
+        canvas.Draw(layout.rangeAllAt.x, layout.rangeAllAt.y, rangeAll);
+        return;
+    }
+    std::string_view cells = range == kRangeAroundCentre ? kRangeAroundCentreCells : range;
+    canvas.SetBrush(multiCategory ? kPanelColors.rangeCellMulti : kPanelColors.rangeCell);
+    for (char key : cells) {
+        if (const RangeKey* cell = FindRangeKey(key))
+            canvas.FillRect(RangeCellRect(cell->column, cell->row));
+    }
+}
+
+void DrawCardPanel(const PanelContext& context, const CardRecord& card)
+{
+    const PanelLayout& layout = kPanelLayout;
+    const int ratio = PixelRatio(context.backBuffer);
+    PaintBackground(context.backBuffer, context.background, context.online, context.stayOnTop);
+    Canvas canvas(context.backBuffer, context.family);
+
+    DrawHorizontalBar(context.workBitmap, card.TopBar(), ratio);
+    canvas.Draw(layout.topBarAt.x, layout.topBarAt.y, context.workBitmap);
+    DrawVerticalBar(context.workBitmap, card.LeftBar(), ratio);
+    canvas.Draw(layout.leftBarAt.x, layout.leftBarAt.y, context.workBitmap);
+    DrawVerticalBar(context.workBitmap, card.RightBar(), ratio);
+    canvas.Draw(layout.rightBarAt.x, layout.rightBarAt.y, context.workBitmap);
+
+    bool multiCategory = ContainsIgnoringCase(card.Category(), kMultiCategory);
+    DrawRangeGrid(context.workBitmap, card.Range(), multiCategory, context.rangeBase,
+                  context.rangeAll, ratio);
+    canvas.Draw(layout.rangeGridAt.x, layout.rangeGridAt.y, context.workBitmap);
+
+    DrawLitBoxes(canvas, card.Pips());
+    DrawBoxTexts(canvas, card);
+    DrawNumberLine(canvas, card);
+}
+
+} // namespace qnd

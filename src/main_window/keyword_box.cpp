@@ -1,0 +1,38 @@
+#include <main_window/keyword_box.h>
+
+#include <platform/input_method_switch.h>
+
+#include <QFocusEvent>
+
+namespace qnd {
+
+KeywordBox::KeywordBox(QWidget* parent) : QLineEdit(parent)
+{
+    setFrame(false);
+}
+
+InputMethodSwitch& KeywordBox::inputMethodSwitch()
+{
+    if (imeSwitch_ == nullptr)
+        imeSwitch_ = new InputMethodSwitch(this);
+    return *imeSwitch_;
+}
+
+void KeywordBox::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    if (imeMode_ == ImeMode::Hiragana)
+        inputMethodSwitch().switchOnSoon();
+}
+
+// Losing the focus leaves the input method as it is; only a switch still
+// waiting to be sent is dropped, since it would reach whatever has the focus
+// now.
+void KeywordBox::focusOutEvent(QFocusEvent* event)
+{
+    if (imeSwitch_ != nullptr)
+        imeSwitch_->cancel();
+    QLineEdit::focusOutEvent(event);
+}
+
+} // namespace qnd

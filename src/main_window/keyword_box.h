@@ -1,0 +1,42 @@
+#pragma once
+// The borderless keyword box. Besides the text it records the
+// input-method mode the settings ask for; the mode is read each time the
+// box gains the focus, so a change takes effect at the next focus.
+#include <QLineEdit>
+
+class QFocusEvent;
+
+namespace qnd {
+
+class InputMethodSwitch;
+
+enum class ImeMode {
+    Hiragana,   // switch the input method on for hiragana at each focus
+    AsUserLeft, // leave the input method as the user has it
+};
+
+class KeywordBox : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit KeywordBox(QWidget* parent = nullptr);
+
+    void setImeMode(ImeMode mode) { imeMode_ = mode; }
+    ImeMode imeMode() const { return imeMode_; }
+
+    // The switch the box asks at each focus in Hiragana; without one given,
+    // the box makes its own on the session bus at the first such focus.
+    // The box does not own a given switch.
+    void setInputMethodSwitch(InputMethodSwitch* imeSwitch) { imeSwitch_ = imeSwitch; }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    InputMethodSwitch& inputMethodSwitch();
+
+    ImeMode imeMode_ = ImeMode::Hiragana;
+    InputMethodSwitch* imeSwitch_ = nullptr;
+};
+
+} // namespace qnd

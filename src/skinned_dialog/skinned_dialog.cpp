@@ -1,0 +1,134 @@
+#include <skinned_dialog/skinned_dialog.h>
+
+#include <platform/canvas.h>
+#include <platform/pointer.h>
+#include <platform/speed_button.h>
+#include <platform/ui_font.h>
+#include <platform/window_shape.h>
+#include <skinned_dialog/dialog_layout.h>
+#include <text/cp932.h>
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QScreen>
+
+namespace qnd {
+
+namespace {
+
+// The screen the program's windows are on: the main window's, when the
+// dialog has one above it.
+QScreen* OpeningScreen(const QWidget* dialog)
+{
+    const QWidget* anchor = dialog->parentWidget() ? dialog->parentWidget()->window() : dialog;
+    return anchor->screen();
+}
+
+} // namespace
+
+QString DialogText(std::string_view sjis)
+{
+    QString text = QString::fromUtf8(ToUtf8(sjis));
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return text;
+}
+
+bool InDragStrip(int x, int y)
+{
+    return PointInRect(x, y, kDialogDragStrip);
+}
+
+void SetUpSkinnedDialog(QDialog* dialog, int width, int height, const QString& caption)
+{
+    dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    dialog->setWindowTitle(caption);
+    dialog->setFixedSize(width, height);
+    QPalette palette = dialog->palette();
+    palette.setColor(QPalette::Window, ToQColor(kDialogBody));
+    dialog->setPalette(palette);
+    dialog->setFont(JapaneseUiFont(JapaneseUiFamily(), kDialogFontPixels));
+}
+
+QImage MakeDialogBuffer(const QString& resource, int width, int height, int ratio)
+{
+    QImage buffer = MakeBitmap(width, height, ratio);
+    buffer.fill(ToQColor(kDialogBody));
+    const QImage picture(resource);
+    if (!picture.isNull()) {
+        QPainter painter(&buffer);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0,
+                          ScaledArtwork(picture.convertToFormat(QImage::Format_RGB32), ratio));
+    }
+    return buffer;
+}
+
+void OpeningPlace::BeforeShow(QWidget* dialog)
+{
+    if (placed_)
+        return;
+    placed_ = true;
+    const QScreen* screen = OpeningScreen(dialog);
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    dialog->move(area.x() + (area.width() - dialog->width()) / 2,
+                 area.y() + (area.height() - dialog->height()) / 2);
+}
+
+SkinnedDialog::SkinnedDialog(QWidget* parent, int width, int height, const QString& caption)
+    : QDialog(parent)
+    , width_(width)
+    , height_(height)
+{
+    SetUpSkinnedDialog(this, width, height, caption);
+}
+
+void SkinnedDialog::makeSkin(const QString& background)
+{
+    background_ = background;
+    dialogBuffer_ =
+        MakeDialogBuffer(background, width_, height_, WholePixelRatio(devicePixelRatioF()));
+    ApplyWindowRegion(this, width_, height_);
+}
+
+void SkinnedDialog::paintEvent(QPaintEvent* /*event*/)
+{
+    // A move to a screen of another ratio redraws the buffer for it.
+    const int ratio = WholePixelRatio(devicePixelRatioF());
+    if (PixelRatio(dialogBuffer_) != ratio)
+        dialogBuffer_ = MakeDialogBuffer(background_, width_, height_, ratio);
+    QPainter painter(this);
+    painter.drawImage(0, 0, dialogBuffer_);
+}
+
+void SkinnedDialog::showEvent(QShowEvent* event)
+{
+    openingPlace_.BeforeShow(this);
+    QDialog::showEvent(event);
+}
+
+// Presses on the controls stay with them.
+void SkinnedDialog::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = PointerPixel(event->position());
+    pressAt(event->button(), at.x(), at.y());
+}
+
+// The press grab passes to the window system once a move starts; a press
+// elsewhere needs no release of its own.
+void SkinnedDialog::pressAt(Qt::MouseButton button, int x, int y)
+{
+    if (button != Qt::LeftButton)
+        return;
+    if (InDragStrip(x, y))
+        startMove();
+}
+
+void SkinnedDialog::startMove()
+{
+    StartWindowMove(this);
+}
+
+} // namespace qnd

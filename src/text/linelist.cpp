@@ -1,0 +1,102 @@
+#include <text/linelist.h>
+
+#include <fileio/file_error.h>
+#include <fileio/whole_file.h>
+#include <text/line_splitting.h>
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+namespace qnd {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+} // namespace
+
+void LineList::LoadFromBytes(std::string_view bytes)
+{
+    auto block = std::make_shared<const std::string>(TextBeforeNul(bytes));
+    lines_ = SplitCardFileLines(*block);
+    blocks_.assign(1, std::move(block));
+}
+
+ReadResult LineList::LoadFromFile(const std::string& path)
+{
+    ReadStatus status = ReadStatus::Read;
+    std::optional<FileText> file = FileText::Read(path, kMaxLineFileBytes, status);
+    if (!file)
+        return status;
+    auto block = std::make_shared<const FileText>(std::move(*file));
+    lines_ = SplitCardFileLines(block->Bytes());
+    blocks_.assign(1, std::move(block));
+    return ReadStatus::Read;
+}
+
+std::string_view LineList::Keep(std::shared_ptr<const void> block, std::string_view bytes)
+{
+    blocks_.push_back(std::move(block));
+    return bytes;
+}
+
+void LineList::Put(std::size_t index, std::string line)
+{
+    std::string_view& slot = lines_.at(index);
+    auto block = std::make_shared<const std::string>(std::move(line));
+    slot = Keep(block, *block);
+}
+
+void LineList::Add(std::string line)
+{
+    auto block = std::make_shared<const std::string>(std::move(line));
+    lines_.push_back(Keep(block, *block));
+}
+
+void LineList::Clear()
+{
+    lines_.clear();
+    blocks_.clear();
+}
+
+void LineList::StartSharing(const LineList& source)
+{
+    lines_.clear();
+    blocks_ = source.blocks_;
+}
+
+std::string LineList::ToBytes() const
+{
+    std::size_t total = 0;
+    for (std::string_view line : lines_)
+        total += line.size() + kLineEnd.size();
+    std::string bytes;
+    bytes.reserve(total);
+    for (std::string_view line : lines_) {
+        bytes += line;
+        bytes += kLineEnd;
+    }
+    return bytes;
+}
+
+void LineList::SaveToFile(const std::string& path) const
+{
+    ReplaceFileAtomically(path, ToBytes(), FormatFileMessage(kCannotCreateMessage, path));
+}
+
+void LineList::Delete(std::size_t index)
+{
+    if (index >= lines_.size())
+        throw std::out_of_range("LineList::Delete: index past the end");
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void LineList::RemoveCommentAndBlankLines()
+{
+    std::erase_if(lines_,
+                  [](std::string_view line) { return line.empty() || line.front() == '#'; });
+}
+
+} // namespace qnd
