@@ -22,12 +22,20 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace qnd {
 namespace {
@@ -442,6 +450,86 @@ TEST_F(MainWindowTest, DataFilesTooLargeToReadAreNamedInOneReport)
     EXPECT_EQ(reports_[1], tooLarge(kRevisionFileName));
     EXPECT_GT(window.data().CardList().Count(), 90u);
     EXPECT_TRUE(window.currentSettings().Online);
+}
+
+// Out of memory, in a child process of this test program under an address
+// space limit (which the sanitizers' own reservations rule out): the window
+// must neither abort nor show the library's text, a failed reload must leave
+// the card list and the lamp as they were and say so once, and the window
+// must go on painting although no thread can be started any more.
+constexpr const char* kOutOfMemoryChild = "QUENDLE_TEST_OUT_OF_MEMORY_DIR";
+
+// The address space this process has mapped, in bytes.
+rlim_t MappedBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmSize:"))
+            return static_cast<rlim_t>(std::stoull(line.substr(7))) * 1024;
+    return 0;
+}
+
+void OutOfMemoryChild(const std::string& appDir)
+{
+    MainWindow window(appDir);
+    std::vector<QString> reports;
+    window.reporter().SetSink([&](const QString& text) { reports.push_back(text); });
+    window.show();
+    QCoreApplication::processEvents();
+    const std::size_t cards = window.data().CardList().Count();
+    ASSERT_GT(cards, 90u);
+
+    // A card file far larger than what is left, and room for neither it nor
+    // one more thread's stack.
+    test::MakeSparseFile(appDir + kCardFileName, off_t{256} << 20);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = MappedBytes() + (rlim_t{6} << 20);
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+
+    QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(15, 38));
+    EXPECT_FALSE(window.currentSettings().Online) << "the lamp must show the list it kept";
+    EXPECT_EQ(PixelAt(window.backBuffer(), 15, 38), kLampOff);
+    EXPECT_EQ(window.data().CardList().Count(), cards);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], QString::fromUtf8("メモリが足りません。カードデータは元のままです。"));
+
+    // The kept list is searched, and the window is painted.
+    window.keywordBox()->setText(QString::fromUtf8("番犬"));
+    EXPECT_NE(window.resultGrid()->cellText(0), kNoResultsRow);
+    window.repaint();
+    EXPECT_FALSE(window.grab().isNull());
+    EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST_F(MainWindowTest, OutOfMemoryIsOneClearMessageAndTheWindowGoesOn)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
+#else
+    if (const char* dir = std::getenv(kOutOfMemoryChild)) {
+        OutOfMemoryChild(dir);
+        return;
+    }
+    CopySampleData();
+    WriteSettings("OnlineUpdate=0\r\n");
+    std::array<char, 4096> self{};
+    ASSERT_GT(::readlink("/proc/self/exe", self.data(), self.size() - 1), 0);
+    const std::string command =
+        "env " + std::string(kOutOfMemoryChild) + "='" + dir_.Path().string() + "/' timeout 60 '" +
+        self.data() +
+        "' --gtest_filter=MainWindowTest.OutOfMemoryIsOneClearMessageAndTheWindowGoesOn 2>&1";
+    FILE* child = ::popen(command.c_str(), "r");
+    ASSERT_NE(child, nullptr);
+    std::string output;
+    std::array<char, 4096> chunk{};
+    while (std::size_t got = std::fread(chunk.data(), 1, chunk.size(), child))
+        output.append(chunk.data(), got);
+    const int status = ::pclose(child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+#endif
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <message_dialog/message_dialog.h>
 #include <platform/canvas.h>
 #include <platform/control_place.h>
+#include <platform/paint_threads.h>
 #include <platform/pointer.h>
 #include <platform/speed_button.h>
 #include <platform/ui_font.h>
@@ -86,6 +87,7 @@ void MainWindow::setUpdateSource(std::unique_ptr<DownloadClient> client, std::st
 // revisions only when Online is on.
 void MainWindow::setUp()
 {
+    KeepPaintThreadsReady();
     QGuiApplication::setApplicationDisplayName(QLatin1String(kTitle));
     setWindowTitle(QLatin1String(kTitle));
     family_ = JapaneseUiFamily();
