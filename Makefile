@@ -72,6 +72,8 @@ run: build
 bench: build
 	$(BUILD)/bench/search_bench
 	$(BUILD)/bench/window_bench
+	$(BUILD)/bench/card_text_bench
+	$(BUILD)/bench/settings_bench
 
 # A release build of its own, against the update server the program is
 # configured for (UPDATE_URL=http://host/quendle/ chooses it), never the
