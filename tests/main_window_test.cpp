@@ -453,14 +453,14 @@ TEST_F(MainWindowTest, DataFilesTooLargeToReadAreNamedInOneReport)
 }
 
 // Out of memory, in a child process of this test program under an address
-// space limit (which the sanitizers' own reservations rule out): the window
+// space limit: the window
 // must neither abort nor show the library's text, a failed reload must leave
 // the card list and the lamp as they were and say so once, and the window
 // must go on painting although no thread can be started any more.
 constexpr const char* kOutOfMemoryChild = "QUENDLE_TEST_OUT_OF_MEMORY_DIR";
 
 // The address space this process has mapped, in bytes.
-rlim_t MappedBytes()
+[[maybe_unused]] rlim_t MappedBytes()
 {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -470,7 +470,7 @@ rlim_t MappedBytes()
     return 0;
 }
 
-void OutOfMemoryChild(const std::string& appDir)
+[[maybe_unused]] void OutOfMemoryChild(const std::string& appDir)
 {
     MainWindow window(appDir);
     std::vector<QString> reports;
@@ -505,8 +505,9 @@ void OutOfMemoryChild(const std::string& appDir)
 
 TEST_F(MainWindowTest, OutOfMemoryIsOneClearMessageAndTheWindowGoesOn)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
+#if defined(__SANITIZE_ADDRESS__)
+    // Its allocator ends the process when the limit refuses it memory.
+    GTEST_SKIP() << "AddressSanitizer does not run under an address space limit";
 #else
     if (const char* dir = std::getenv(kOutOfMemoryChild)) {
         OutOfMemoryChild(dir);
