@@ -8,9 +8,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace qnd {
 namespace {
@@ -324,6 +329,54 @@ TEST_F(UnusualFiles, DataFilesPastTheLimitAreNotRead)
     EXPECT_TRUE(data_.LoadCardList(CardPath(), true));
     EXPECT_EQ(data_.RevisionFileStatus(), ReadStatus::TooLarge);
     EXPECT_EQ(data_.CardList().Lines(), Lines{Card("1", "Alpha")});
+}
+
+// Out of memory in the middle of revisions, in a child process under an
+// address space limit: the load and the revisions alone give OutOfMemory and
+// leave the card list exactly as it was, where an uncaught std::bad_alloc
+// would end the program.
+TEST_F(CardListLoad, OutOfMemoryDuringRevisionsLeavesTheListAsItWas)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer does not run under an address space limit";
+#else
+    WriteCards({Card("1", "Alpha"), Card("2", "Beta")});
+    // Every line renames the card again, so each one makes a new line: far
+    // more memory than the limit leaves.
+    std::string revisions;
+    for (int i = 0; i < 200000; ++i)
+        revisions += "0,Alpha,16," + std::string(60, static_cast<char>('a' + i % 26)) + "\r\n";
+    test::WriteFileBytes(appDir_ + kRevisionFileName, revisions);
+    const auto revisionBytes = static_cast<rlim_t>(revisions.size());
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CardData data(appDir_);
+        bool passed = static_cast<bool>(data.LoadCardList(CardPath(), false));
+        const Lines before = data.CardList().Lines();
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        rlim_t mapped = 0;
+        while (std::getline(status, line))
+            if (line.starts_with("VmSize:"))
+                mapped = static_cast<rlim_t>(std::stoull(line.substr(7))) * 1024;
+        rlimit limit{};
+        ::getrlimit(RLIMIT_AS, &limit);
+        // Room for the revision file's bytes, and not for the lines it makes.
+        limit.rlim_cur = mapped + revisionBytes + (rlim_t{4} << 20);
+        passed = passed && ::setrlimit(RLIMIT_AS, &limit) == 0;
+        passed = passed && data.LoadCardList(CardPath(), true) == ReadStatus::OutOfMemory;
+        passed = passed && data.CardList().Lines() == before;
+        passed =
+            passed && data.ApplyRevisions(appDir_ + kRevisionFileName) == ReadStatus::OutOfMemory;
+        passed = passed && data.CardList().Lines() == before;
+        ::_exit(passed ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+#endif
 }
 
 } // namespace
