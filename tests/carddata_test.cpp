@@ -337,8 +337,8 @@ TEST_F(UnusualFiles, DataFilesPastTheLimitAreNotRead)
 // would end the program.
 TEST_F(CardListLoad, OutOfMemoryDuringRevisionsLeavesTheListAsItWas)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer does not run under an address space limit";
+#ifdef QUENDLE_TEST_NO_MEMORY_LIMIT
+    GTEST_SKIP() << "this build's allocator does not run under an address space limit";
 #else
     WriteCards({Card("1", "Alpha"), Card("2", "Beta")});
     // Every line renames the card again, so each one makes a new line: far

@@ -505,9 +505,8 @@ constexpr const char* kOutOfMemoryChild = "QUENDLE_TEST_OUT_OF_MEMORY_DIR";
 
 TEST_F(MainWindowTest, OutOfMemoryIsOneClearMessageAndTheWindowGoesOn)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // Its allocator ends the process when the limit refuses it memory.
-    GTEST_SKIP() << "AddressSanitizer does not run under an address space limit";
+#ifdef QUENDLE_TEST_NO_MEMORY_LIMIT
+    GTEST_SKIP() << "this build's allocator does not run under an address space limit";
 #else
     if (const char* dir = std::getenv(kOutOfMemoryChild)) {
         OutOfMemoryChild(dir);

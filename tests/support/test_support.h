@@ -32,6 +32,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// Builds whose allocator ends the process when an address space limit
+// refuses it memory, instead of failing the allocation: the tests of running
+// out of memory do not run there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QUENDLE_TEST_NO_MEMORY_LIMIT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QUENDLE_TEST_NO_MEMORY_LIMIT 1
+#endif
+#endif
+
 namespace qnd::test {
 
 // Code page text of a UTF-8 literal, through iconv: tables checked with it
