@@ -457,7 +457,7 @@ TEST_F(MainWindowTest, DataFilesTooLargeToReadAreNamedInOneReport)
 // must neither abort nor show the library's text, a failed reload must leave
 // the card list and the lamp as they were and say so once, and the window
 // must go on painting although no thread can be started any more.
-constexpr const char* kOutOfMemoryChild = "QUENDLE_TEST_OUT_OF_MEMORY_DIR";
+[[maybe_unused]] constexpr const char* kOutOfMemoryChild = "QUENDLE_TEST_OUT_OF_MEMORY_DIR";
 
 // The address space this process has mapped, in bytes.
 [[maybe_unused]] rlim_t MappedBytes()
