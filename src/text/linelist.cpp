@@ -24,16 +24,17 @@ void LineList::LoadFromBytes(std::string_view bytes)
     blocks_.assign(1, std::move(block));
 }
 
-bool LineList::LoadFromFile(const std::string& path)
+ReadResult LineList::LoadFromFile(const std::string& path)
 {
-    std::optional<FileText> file = FileText::Read(path);
+    ReadStatus status = ReadStatus::Read;
+    std::optional<FileText> file = FileText::Read(path, kMaxLineFileBytes, status);
     if (!file)
-        return false;
+        return status;
     file->Shrink(TextBeforeNul(file->Bytes()).size());
     auto block = std::make_shared<const FileText>(std::move(*file));
     lines_ = SplitCardFileLines(block->Bytes());
     blocks_.assign(1, std::move(block));
-    return true;
+    return ReadStatus::Read;
 }
 
 std::string_view LineList::Keep(std::shared_ptr<const void> block, std::string_view bytes)

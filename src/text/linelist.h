@@ -4,6 +4,8 @@
 // very end adds no empty last line. Saving writes every line followed by
 // CR LF. The bytes are never converted.
 
+#include <fileio/whole_file.h> // ReadResult
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -11,6 +13,11 @@
 #include <vector>
 
 namespace qnd {
+
+// The largest file LoadFromFile reads. A real card set is a few megabytes;
+// a file hundreds of times that is not card data (a disk image, a runaway
+// copy) and would take the memory of the whole machine.
+inline constexpr std::size_t kMaxLineFileBytes = std::size_t{512} << 20; // 512 MiB
 
 // The lines are views into blocks of bytes that never change once made and
 // that the list shares: a loaded file is one block, a line put or added later
@@ -20,8 +27,10 @@ namespace qnd {
 class LineList {
 public:
     // Replaces the content with the file's lines. False, with the content
-    // unchanged, when the file cannot be opened or read.
-    bool LoadFromFile(const std::string& path);
+    // unchanged, when the file cannot be opened or read, is not a regular
+    // file, is larger than kMaxLineFileBytes or finds no memory for its bytes;
+    // the result says which.
+    ReadResult LoadFromFile(const std::string& path);
     // Replaces the content with the lines of bytes.
     void LoadFromBytes(std::string_view bytes);
     // Creates or replaces the file atomically; throws FileError with
