@@ -82,7 +82,12 @@ wait_until "ibus-daemon did not come up" ibus_ready
 mozc=com.google.IBus.Mozc
 gdbus monitor --address "$ibus_bus" --dest "$mozc" >"$work/mozc.log" 2>&1 &
 pids+=($!)
-hiragana_reports() { grep -c "'InputMode', uint32 [0-9]*, <('IBusText', @a{sv} {}, 'Input Mode (あ)'" "$work/mozc.log" || true; }
+# Told by the mode's icon: the label's kana reach the log as "?" in a
+# locale without UTF-8.
+hiragana_reports() {
+    grep -c "'InputMode', uint32 [0-9]*, <('IBusText', @a{sv} {}, 'Input Mode ([^']*)', <('IBusAttrList', @a{sv} {}, @av \[\])>)>, '/usr/share/ibus-mozc/hiragana.png'" \
+        "$work/mozc.log" || true
+}
 reports_above() { [ "$(hiragana_reports)" -gt "$1" ]; }
 # Back to direct input, as from the engine's own menu.
 mozc_engine=
