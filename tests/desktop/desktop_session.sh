@@ -201,6 +201,27 @@ find_card_and_switch_online() {
     cp "$shot" "$artefact"
 }
 
+# For the typing tests: Quendle in a fresh AppDir, a copy of the script's
+# app_dir with these settings lines (the online update off), its window
+# found: start_in_app_dir NAME LINE...
+start_in_app_dir() {
+    local dir="$work/app-$1"
+    shift
+    mkdir "$dir"
+    cp "$app_dir/quendle" "$app_dir"/*.csv "$dir/"
+    printf '[qnd]\r\nOnlineUpdate=0\r\n' >"$dir/qnd.ini"
+    for line in "$@"; do printf '%s\r\n' "$line" >>"$dir/qnd.ini"; done
+    start_quendle "$dir/quendle"
+    find_window
+}
+
+pixel_is() { snap && [ "$(pixel "$1" "$2")" = "$3" ]; }
+# The keyword box's text, through the clipboard as a user would copy it.
+keyword_text() {
+    xdotool key ctrl+a ctrl+c
+    timeout 5 xclip -o -selection clipboard 2>/dev/null
+}
+keyword_is() { [ "$(keyword_text)" = "$1" ]; }
 # Ends the program with its close button; it must exit without an error.
 close_quendle() {
     click 481 11

@@ -102,19 +102,7 @@ direct_input() {
 
 # --- Quendle -------------------------------------------------------------
 
-dir="$work/app"
-mkdir "$dir"
-cp "$app_dir/quendle" "$app_dir"/*.csv "$dir/"
-printf '[qnd]\r\nOnlineUpdate=0\r\n' >"$dir/qnd.ini"
-start_quendle "$dir/quendle"
-find_window
-
-pixel_is() { snap && [ "$(pixel "$1" "$2")" = "$3" ]; }
-keyword_text() {
-    xdotool key ctrl+a ctrl+c
-    timeout 5 xclip -o -selection clipboard 2>/dev/null
-}
-keyword_is() { [ "$(keyword_text)" = "$1" ]; }
+start_in_app_dir ibus
 
 # 1. The box has the focus from the start. IBus takes an engine only for a
 # focused input context, so Mozc is chosen once the window's context is

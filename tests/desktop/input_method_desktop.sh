@@ -88,26 +88,6 @@ wait_until "fcitx5 did not load Anthy" grep -q 'Loaded addon anthy' "$work/fcitx
 
 # --- Quendle -------------------------------------------------------------
 
-# Starts Quendle in a fresh AppDir with these settings lines and finds its
-# window: start_in_app_dir NAME LINE...
-start_in_app_dir() {
-    local dir="$work/app-$1"
-    shift
-    mkdir "$dir"
-    cp "$app_dir/quendle" "$app_dir"/*.csv "$dir/"
-    printf '[qnd]\r\nOnlineUpdate=0\r\n' >"$dir/qnd.ini"
-    for line in "$@"; do printf '%s\r\n' "$line" >>"$dir/qnd.ini"; done
-    start_quendle "$dir/quendle"
-    find_window
-}
-
-pixel_is() { snap && [ "$(pixel "$1" "$2")" = "$3" ]; }
-# The keyword box's text, through the clipboard as a user would copy it.
-keyword_text() {
-    xdotool key ctrl+a ctrl+c
-    timeout 5 xclip -o -selection clipboard 2>/dev/null
-}
-keyword_is() { [ "$(keyword_text)" = "$1" ]; }
 # Only the main window: no message box came up.
 one_window() {
     [ "$(xdotool search --onlyvisible --name '^Quendle$' | wc -l)" = 1 ] ||
