@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <iterator>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define QND_AVX2_FOLD 1
@@ -79,14 +80,23 @@ struct Classes {
     std::uint32_t changed; // with the byte after it, a character the fold changes
 };
 
+// 0xFF at each byte of v that, with the byte after it, is in run.
+__attribute__((target("avx2"))) inline __m256i ChangedBy(__m256i v, __m256i after,
+                                                         const ChangedRun& run)
+{
+    return _mm256_and_si256(_mm256_cmpeq_epi8(v, Splat(run.lead)),
+                            InRange(after, run.low, run.high));
+}
+
 __attribute__((target("avx2"))) inline Classes Classify(const char* at)
 {
     const __m256i v = Load(at);
     const __m256i after = Load(at + 1);
-    __m256i changed = _mm256_setzero_si256();
-    for (const ChangedRun& run : kChangedRuns)
-        changed = _mm256_or_si256(changed, _mm256_and_si256(_mm256_cmpeq_epi8(v, Splat(run.lead)),
-                                                            InRange(after, run.low, run.high)));
+    static_assert(std::size(kChangedRuns) == 4);
+    const __m256i changed = _mm256_or_si256(
+        _mm256_or_si256(ChangedBy(v, after, kChangedRuns[0]), ChangedBy(v, after, kChangedRuns[1])),
+        _mm256_or_si256(ChangedBy(v, after, kChangedRuns[2]),
+                        ChangedBy(v, after, kChangedRuns[3])));
     return {Bits(_mm256_or_si256(InRange(v, 0x81, 0x9F), InRange(v, 0xE0, 0xFC))),
             Bits(InRange(v, 'a', 'z')), Bits(_mm256_cmpeq_epi8(v, Splat('\n'))), Bits(changed)};
 }
@@ -122,8 +132,8 @@ struct StepBits {
 // Folds 64 bytes in place (one more byte is read after them): the letters
 // upper-cased by vector, the changed two-byte characters through the tables.
 // A line end is never a second byte: a lead byte before it stands alone.
-__attribute__((target("avx2"))) StepBits FoldStep(char* bytes, Mask& carry,
-                                                  const FoldTables& tables)
+__attribute__((target("avx2"))) inline StepBits FoldStep(char* bytes, Mask& carry,
+                                                         const FoldTables& tables)
 {
     const Classes low = Classify(bytes);
     const Classes high = Classify(bytes + 32);
@@ -161,7 +171,11 @@ __attribute__((target("avx2"))) StepBits FoldStep(char* bytes, Mask& carry,
     return bits;
 }
 
-// Byte counts into four tables in turn, a word of eight bytes at a time.
+// Byte counts, a word of eight bytes at a time, each byte of the word into
+// a table of its own: a byte value repeated in a row (or every other byte,
+// as kana lead bytes are) does not wait on its own last increment. The
+// tables are of 32 bits, to stay in the core's first cache; they go into
+// the run's counts before they could overflow.
 class Counter {
 public:
     void Count(const char* bytes, std::size_t n)
@@ -170,20 +184,48 @@ public:
         for (; i + 8 <= n; i += 8) {
             std::uint64_t word = 0;
             std::memcpy(&word, bytes + i, sizeof word);
-            for (std::size_t k = 0; k < 8; ++k)
-                ++tables_[k & 3][(word >> (8 * k)) & 0xFF];
+            CountWord(word);
         }
         for (; i < n; ++i)
             ++tables_[0][static_cast<unsigned char>(bytes[i])];
+        counted_ += n;
+        if (counted_ >= kFlushAfter)
+            Flush();
     }
-    void Into(ByteCounts& counts) const
+    void Into(ByteCounts& counts)
     {
-        for (std::size_t b = 0; b < 256; ++b)
-            counts[b] = tables_[0][b] + tables_[1][b] + tables_[2][b] + tables_[3][b];
+        Flush();
+        counts = totals_;
     }
 
 private:
-    std::array<std::array<std::size_t, 256>, 4> tables_{};
+    static constexpr std::size_t kTables = 8;
+    static constexpr std::size_t kFlushAfter = std::size_t{1} << 31;
+
+    void CountWord(std::uint64_t word)
+    {
+        ++tables_[0][word & 0xFF];
+        ++tables_[1][(word >> 8) & 0xFF];
+        ++tables_[2][(word >> 16) & 0xFF];
+        ++tables_[3][(word >> 24) & 0xFF];
+        ++tables_[4][(word >> 32) & 0xFF];
+        ++tables_[5][(word >> 40) & 0xFF];
+        ++tables_[6][(word >> 48) & 0xFF];
+        ++tables_[7][word >> 56];
+    }
+    void Flush()
+    {
+        for (auto& table : tables_) {
+            for (std::size_t b = 0; b < 256; ++b)
+                totals_[b] += table[b];
+            table.fill(0);
+        }
+        counted_ = 0;
+    }
+
+    std::array<std::array<std::uint32_t, 256>, kTables> tables_{};
+    ByteCounts totals_{};
+    std::size_t counted_ = 0;
 };
 
 // Takes the bits of 64 positions at a time from the run's start, which need
@@ -242,8 +284,8 @@ private:
 // The last bytes of a run, fewer than a step and a byte, are folded in a
 // buffer of their own: the bytes after them belong to the next run, which
 // another thread may be writing.
-StepBits FoldTail(char* bytes, std::size_t n, Mask& carry, const FoldTables& tables,
-                  Counter& counter)
+__attribute__((target("avx2"))) StepBits FoldTail(char* bytes, std::size_t n, Mask& carry,
+                                                  const FoldTables& tables, Counter& counter)
 {
     char buffer[kStep + 32] = {};
     std::memcpy(buffer, bytes, n);
@@ -260,8 +302,9 @@ StepBits FoldTail(char* bytes, std::size_t n, Mask& carry, const FoldTables& tab
 // Takes every '\n' of the copy for a line end. A line that holds one itself
 // (the card file's never do: they are split there) makes the count of line
 // ends wrong, and the run is folded again the plain way.
-void FoldRunAvx2(std::span<const std::string_view> lines, const LineRun& run, SearchCopy& copy,
-                 RunOutput& output)
+__attribute__((target("avx2,popcnt"))) void FoldRunAvx2(std::span<const std::string_view> lines,
+                                                        const LineRun& run, SearchCopy& copy,
+                                                        RunOutput& output)
 {
     const FoldTables& tables = Tables();
     char* const text = copy.text.Data();
