@@ -19,9 +19,9 @@ namespace qnd {
 // Everything before the first NUL byte: a line list's text ends there.
 std::string_view TextBeforeNul(std::string_view bytes);
 
-// The lines of a line list's bytes, as views into them. Line ends are found
-// with memchr, many bytes at a time, for card files of a hundred thousand
-// lines.
+// The lines of a line list's bytes, as views into them. Line ends and the
+// NUL are found in one pass, 16 bytes at a time, for card files of a
+// hundred thousand lines.
 std::vector<std::string_view> SplitCardFileLines(std::string_view bytes);
 
 // One line of a settings file as offsets into its text: the content is

@@ -29,10 +29,14 @@ bool LineList::LoadFromFile(const std::string& path)
     std::optional<FileText> file = FileText::Read(path);
     if (!file)
         return false;
-    file->Shrink(TextBeforeNul(file->Bytes()).size());
-    auto block = std::make_shared<const FileText>(std::move(*file));
-    lines_ = SplitCardFileLines(block->Bytes());
-    blocks_.assign(1, std::move(block));
+    std::vector<std::string_view> lines = SplitCardFileLines(file->Bytes());
+    // The lines end at the first NUL at the latest: what follows is never read.
+    file->Shrink(lines.empty()
+                     ? 0
+                     : static_cast<std::size_t>(lines.back().data() + lines.back().size() -
+                                                file->Bytes().data()));
+    lines_ = std::move(lines);
+    blocks_.assign(1, std::make_shared<const FileText>(std::move(*file)));
     return true;
 }
 
