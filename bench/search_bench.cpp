@@ -57,11 +57,16 @@ struct Keyword {
     const char* utf8;
 };
 
+// clang-format off
 const Keyword kKeywords[] = {
-    {"common-letter", "e"}, {"ascii-no-hit", "quartz"}, {"hiragana-to-katakana", "どらごん"},
-    {"kanji", "雷光"},      {"second-byte", "\\"}, // mostly the second byte of ソ
-    {"absent-byte", "&"},                          // a byte no card holds
+    {"common-letter", "e"},
+    {"ascii-no-hit", "quartz"},
+    {"hiragana-to-katakana", "どらごん"},
+    {"kanji", "雷光"},
+    {"second-byte", "\\"}, // mostly the second byte of ソ
+    {"absent-byte", "&"},  // a byte no card holds
 };
+// clang-format on
 // Every keyword kind a target covers: all but the one the byte counts end.
 constexpr std::size_t kScanningKinds = 5;
 // Sizes the search targets are set for.

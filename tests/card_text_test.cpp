@@ -2,6 +2,7 @@
 // which colour.
 #include <carddata/card_text.h>
 
+#include <support/card_fields.h>
 #include <support/card_text_inks.h>
 #include <support/test_support.h>
 #include <text/commatext.h>
@@ -45,13 +46,11 @@ std::vector<CardTextLine> InSjis(const std::vector<Shown>& lines)
 // ability fields (UTF-8).
 CardRecord Card(const std::vector<std::string>& abilities)
 {
-    Fields fields(kFirstAbilityField, "0");
-    fields[kFieldName] = "name";
-    fields[kFieldCategory] = "cat";
-    fields[kFieldDescription] = "desc";
+    test::CardFields card("0");
+    card.Set(kFieldName, "name").Set(kFieldCategory, "cat").Set(kFieldDescription, "desc");
     for (const std::string& ability : abilities)
-        fields.push_back(Sjis(ability));
-    return CardRecord::FromLine(JoinFields(fields));
+        card.Ability(Sjis(ability));
+    return card.Record();
 }
 
 // The explanation list of the cases: {key, explanation fields...}.

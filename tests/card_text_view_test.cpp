@@ -2,8 +2,10 @@
 // focus keys, and the wheel's line scroll.
 #include <main_window/card_text_view.h>
 
+#include <support/card_fields.h>
 #include <support/card_text_inks.h>
 #include <support/test_support.h>
+#include <support/widgets.h>
 #include <text/commatext.h>
 
 #include <QAbstractTextDocumentLayout>
@@ -33,7 +35,7 @@ using test::kNoteInk;
 using test::kPlusInk;
 using test::Sjis;
 
-const QString kFamily = "IPAPGothic";
+using test::kFamily;
 
 // One shown line: its text in UTF-8 and its colour.
 struct ShownLine {
@@ -81,13 +83,13 @@ std::vector<ShownLine> ShownLines(const CardTextView& view)
 CardRecord Card(const std::string& name, const std::string& category,
                 const std::string& description, const std::vector<std::string>& abilities)
 {
-    Fields fields(kFirstAbilityField, "0");
-    fields[kFieldName] = Sjis(name);
-    fields[kFieldCategory] = Sjis(category);
-    fields[kFieldDescription] = Sjis(description);
+    test::CardFields card("0");
+    card.Set(kFieldName, Sjis(name))
+        .Set(kFieldCategory, Sjis(category))
+        .Set(kFieldDescription, Sjis(description));
     for (const std::string& ability : abilities)
-        fields.push_back(Sjis(ability));
-    return CardRecord::FromLine(JoinFields(fields));
+        card.Ability(Sjis(ability));
+    return card.Record();
 }
 
 // An explanation list, one line per entry: {key, explanation fields...}.

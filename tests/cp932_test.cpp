@@ -1,4 +1,5 @@
 #include <text/cp932.h>
+#include <text/sjis_literal.h>
 
 #include <gtest/gtest.h>
 #include <support/test_support.h>
@@ -474,6 +475,35 @@ TEST(Cp932Utf8, EmptyAndLongTexts)
     const auto back = FromUtf8(utf8);
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(*back, cp932);
+}
+
+// Each code of the literal table is the system converter's, so a code
+// added by hand cannot be wrong; the table stays sorted without repeats.
+TEST(SjisLiteral, EveryTableCodeIsTheConvertersCode)
+{
+    char32_t previous = 0;
+    for (const sjis_literal::CharCode& entry : sjis_literal::kCharCodes) {
+        const std::string utf8 = Utf8Of(entry.unicode);
+        const std::string expected = Sjis(utf8);
+        ASSERT_EQ(expected.size(), 2U) << utf8;
+        EXPECT_EQ(static_cast<unsigned char>(expected[0]) << 8 |
+                      static_cast<unsigned char>(expected[1]),
+                  entry.cp932)
+            << utf8;
+        EXPECT_LT(previous, entry.unicode) << utf8;
+        previous = entry.unicode;
+    }
+}
+
+TEST(SjisLiteral, ConvertsWhileCompilingAsTheConverterDoes)
+{
+    static_assert(SjisText<"abc"> == "abc");
+    static_assert(SjisText<"">.empty());
+    EXPECT_EQ(SjisText<"＋">, Sjis("＋"));
+    EXPECT_EQ(SjisText<" を受信しています">, Sjis(" を受信しています"));
+    EXPECT_EQ(SjisText<"最新の\r\nアップデート？">, Sjis("最新の\r\nアップデート？"));
+    // A C string for the tables that keep one.
+    EXPECT_EQ(SjisText<"ＳＣ">.data()[SjisText<"ＳＣ">.size()], '\0');
 }
 
 } // namespace

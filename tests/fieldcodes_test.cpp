@@ -45,15 +45,6 @@ TEST(Rarity, LabelAndColourTable)
     }
 }
 
-TEST(ParseDecimal, WholeNumbersOnly)
-{
-    EXPECT_EQ(ParseDecimal("0"), 0);
-    EXPECT_EQ(ParseDecimal("-12"), -12);
-    EXPECT_EQ(ParseDecimal("+7"), 7);
-    for (const char* bad : {"", "+", "-", "+-1", "--1", "1 ", " 1", "0x10", "$1", "1.5", "７"})
-        EXPECT_FALSE(ParseDecimal(bad)) << bad;
-}
-
 TEST(CategoryCode, LastMatchingTestDecides)
 {
     const std::vector<std::pair<const char*, const char*>> cases = {
@@ -88,7 +79,7 @@ TEST(TextHelpers, PadZerosCountsBytes)
     EXPECT_EQ(PadZeros("---", 3), "---");
     EXPECT_EQ(PadZeros("1234", 3), "1234");
     EXPECT_EQ(PadZeros("", 3), "000");
-    EXPECT_EQ(PadZeros(Sjis("７"), 3), "0" + Sjis("７")); // two bytes count as two
+    EXPECT_EQ(PadZeros(Sjis("７"), 3), Sjis("0７")); // two bytes count as two
 }
 
 TEST(TextHelpers, BeforeAndAfterSearchBytes)

@@ -70,6 +70,19 @@ void ExpectReplaceFails(const std::string& path, const std::string& bytes)
     }
 }
 
+// A text moved over another gives its mapping back and takes the other's.
+TEST_F(FileIoTest, AFileTextMovedOverAnotherHoldsTheMovedBytes)
+{
+    WriteRaw("first.txt", "first");
+    WriteRaw("second.txt", "second bytes");
+    std::optional<qnd::FileText> first = qnd::FileText::Read(PathOf("first.txt"));
+    std::optional<qnd::FileText> second = qnd::FileText::Read(PathOf("second.txt"));
+    ASSERT_TRUE(first && second);
+    *first = std::move(*second);
+    EXPECT_EQ(first->Bytes(), "second bytes");
+    EXPECT_TRUE(second->Bytes().empty());
+}
+
 } // namespace
 
 TEST_F(FileIoTest, ReadWholeFileGivesEveryByteOrNothing)

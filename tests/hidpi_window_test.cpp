@@ -11,6 +11,7 @@
 #include <platform/speed_button.h>
 #include <platform/window_shape.h>
 #include <settings/settings.h>
+#include <support/offline_client.h>
 #include <support/pixels.h>
 #include <support/test_support.h>
 
@@ -30,12 +31,8 @@
 namespace qnd {
 namespace {
 
+using test::OfflineClient;
 using test::PixelAt;
-
-class OfflineClient : public DownloadClient {
-public:
-    bool IsOnline(std::string_view) const override { return false; }
-};
 
 // A press and release at a logical position with a fraction, as the window
 // system delivers a device pixel at ratio 2: device pixel d is logical d / 2.

@@ -10,6 +10,7 @@
 #include <main_window/result_grid.h>
 #include <main_window/result_row.h>
 #include <settings/settings.h>
+#include <support/offline_client.h>
 #include <support/pixels.h>
 #include <support/test_support.h>
 #include <text/cp932.h>
@@ -31,6 +32,7 @@
 namespace qnd {
 namespace {
 
+using test::OfflineClient;
 using test::PixelAt;
 using test::ReadFileBytes;
 using test::Sjis;
@@ -42,12 +44,6 @@ constexpr Color kBoxFill = 0x747C7E;
 constexpr Color kLampOnline = 0xF5AE98;
 constexpr Color kLampStayOnTop = 0x98DFF5;
 constexpr Color kLampOff = 0xD4E2E5; // the body colour: only the outline shows
-
-// Says offline so that no activation in these tests reaches a network.
-class OfflineClient : public DownloadClient {
-public:
-    bool IsOnline(std::string_view) const override { return false; }
-};
 
 // A main window over a copy of the sample data in a folder of its own.
 class MainWindowTest : public ::testing::Test {
@@ -142,6 +138,11 @@ TEST_F(MainWindowTest, AHiraganaKeywordFindsTheKatakanaSpelling)
     MainWindow& window = Open();
     Type("らんたん");
     EXPECT_NE(window.resultGrid()->cellText(0), kNoResultsRow);
+    // The first match, card 1, spells the word in katakana only.
+    const std::string_view first = window.resultGrid()->cellText(0);
+    EXPECT_EQ(CardRecord::FromLine(first).No(), "1");
+    EXPECT_EQ(first.find(Sjis("らんたん")), std::string_view::npos);
+    EXPECT_NE(first.find(Sjis("ランタン")), std::string_view::npos);
 }
 
 TEST_F(MainWindowTest, AKeywordThatFindsNothingKeepsThePreviousCard)

@@ -7,6 +7,7 @@
 
 #include "support/pixels.h"
 #include "support/test_support.h"
+#include "support/widgets.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -27,39 +28,6 @@
 #include <vector>
 
 namespace qnd::test {
-
-// Runs open, which shows a dialog modally and returns when it closes, and
-// meanwhile, once the dialog's own event loop has shown it, answer on it.
-// An answer that leaves the dialog open fails the test and the dialog is
-// closed, so that a fault cannot hang the program. Returns whether the
-// answer ran. The settings dialog's tests use it too.
-bool WithModalAnswer(const std::function<void()>& open, const std::function<void(QDialog&)>& answer)
-{
-    bool answered = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isVisible())
-            return;
-        poll.stop();
-        answered = true;
-        answer(*dialog);
-        if (dialog->isVisible()) {
-            ADD_FAILURE() << "the dialog is still open after the answer";
-            dialog->done(QDialog::Rejected);
-        }
-    });
-    poll.start(5);
-    open();
-    return answered;
-}
-
-// Key presses as the window system delivers them: to the dialog's window,
-// which hands them to whatever holds the focus inside.
-void PressKey(QDialog& dialog, Qt::Key key)
-{
-    QTest::keyClick(dialog.windowHandle(), key);
-}
 
 // The smallest box around the pixels within area whose colour passes the
 // test; empty when there are none.

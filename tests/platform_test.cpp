@@ -9,6 +9,7 @@
 #include <platform/window_shape.h>
 
 #include <fileio/file_error.h>
+#include <main_window/panel_layout.h>
 
 #include <support/pixels.h>
 #include <support/test_support.h>
@@ -362,20 +363,56 @@ TEST(PlatformWheel, PartsOfANotchAddUp)
     EXPECT_EQ(wheel.Add(-20), 0);
 }
 
+// The hit rule includes all four bounds: on plain rectangles, and on the
+// areas the main window's presses go by, where it also shows those areas lie
+// where the lamps and the title strip are.
 TEST(PlatformWindow, PointInRectIncludesAllFourBounds)
 {
+    const PanelLayout& layout = kPanelLayout;
+    const HitArea lamp{9, 29, 22, 41};
+    const HitArea strip{0, 0, 492, 20};
+    const HitArea pixel{5, 5, 5, 5};
     const struct {
+        const char* what;
+        HitArea area;
         int x, y;
         bool inside;
-    } onlineLamp[] = {{9, 29, true},   {22, 41, true}, {22, 29, true},  {9, 41, true},
-                      {15, 30, true},  {8, 35, false}, {23, 35, false}, {15, 28, false},
-                      {15, 42, false}, {8, 28, false}};
-    for (const auto& c : onlineLamp)
-        EXPECT_EQ(PointInRect(c.x, c.y, 9, 29, 22, 41), c.inside) << c.x << ", " << c.y;
-    EXPECT_TRUE(PointInRect(0, 20, 0, 0, 492, 20));
-    EXPECT_TRUE(PointInRect(492, 0, 0, 0, 492, 20));
-    EXPECT_FALSE(PointInRect(0, 21, 0, 0, 492, 20));
-    EXPECT_TRUE(PointInRect(5, 5, 5, 5, 5, 5));
+    } cases[] = {
+        {"lamp-sized", lamp, 9, 29, true},
+        {"lamp-sized", lamp, 22, 41, true},
+        {"lamp-sized", lamp, 22, 29, true},
+        {"lamp-sized", lamp, 9, 41, true},
+        {"lamp-sized", lamp, 15, 30, true},
+        {"lamp-sized", lamp, 8, 35, false},
+        {"lamp-sized", lamp, 23, 35, false},
+        {"lamp-sized", lamp, 15, 28, false},
+        {"lamp-sized", lamp, 15, 42, false},
+        {"lamp-sized", lamp, 8, 28, false},
+        {"strip-sized", strip, 0, 20, true},
+        {"strip-sized", strip, 492, 0, true},
+        {"strip-sized", strip, 0, 21, false},
+        {"one pixel", pixel, 5, 5, true},
+        {"online lamp", layout.onlineHit, 9, 29, true},
+        {"online lamp", layout.onlineHit, 22, 41, true},
+        {"online lamp", layout.onlineHit, 15, 30, true},
+        {"online lamp", layout.onlineHit, 8, 35, false},
+        {"online lamp", layout.onlineHit, 23, 35, false},
+        {"online lamp", layout.onlineHit, 15, 42, false},
+        {"stay-on-top lamp", layout.stayOnTopHit, 62, 29, true},
+        {"stay-on-top lamp", layout.stayOnTopHit, 75, 41, true},
+        {"stay-on-top lamp", layout.stayOnTopHit, 61, 35, false},
+        {"stay-on-top lamp", layout.stayOnTopHit, 76, 35, false},
+        {"title strip", layout.titleStripHit, 0, 20, true},
+        {"title strip", layout.titleStripHit, 492, 0, true},
+        {"title strip", layout.titleStripHit, 0, 21, false},
+    };
+    for (const auto& c : cases) {
+        const HitArea& a = c.area;
+        EXPECT_EQ(PointInRect(c.x, c.y, a), c.inside)
+            << c.what << " (" << c.x << ", " << c.y << ")";
+        EXPECT_EQ(PointInRect(c.x, c.y, a.left, a.top, a.right, a.bottom), c.inside)
+            << c.what << " (" << c.x << ", " << c.y << ")";
+    }
 }
 
 TEST(PlatformWindow, WindowRegionIsTheWindowLessItsCornerPixels)

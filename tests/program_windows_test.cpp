@@ -10,7 +10,9 @@
 #include <main_window/result_grid.h>
 #include <platform/speed_button.h>
 #include <settings/settings.h>
+#include <support/offline_client.h>
 #include <support/test_support.h>
+#include <support/widgets.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,10 +30,8 @@
 namespace qnd {
 namespace {
 
-class OfflineClient : public DownloadClient {
-public:
-    bool IsOnline(std::string_view) const override { return false; }
-};
+using test::OfflineClient;
+using test::WithModalAnswer;
 
 // An option as the user meets it: the caption of its box, and where the
 // program keeps it.
@@ -84,24 +84,6 @@ QCheckBox* BoxCaptioned(const SettingsDialog& dialog, const char* caption)
     return nullptr;
 }
 
-// Runs open, which shows a modal dialog, and answer once that dialog shows.
-bool WithModalAnswer(const std::function<void()>& open, const std::function<void()>& answer)
-{
-    bool answered = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible())
-            return;
-        poll.stop();
-        answered = true;
-        answer();
-    });
-    poll.start(5);
-    open();
-    return answered;
-}
-
 TEST(ProgramWindows, EachDialogOptionReachesItsOwnSettingControlAndKey)
 {
     for (const ConfigOptions& stored : OneUnlikeTheOthers()) {
@@ -126,7 +108,7 @@ TEST(ProgramWindows, EachDialogOptionReachesItsOwnSettingControlAndKey)
             chosen.*option.field = !(stored.*option.field);
         const bool answered = WithModalAnswer(
             [&] { windows.mainWindow.openSettingsDialog(); },
-            [&] {
+            [&](QDialog&) {
                 for (const Option& option : kOptions) {
                     QCheckBox* box = BoxCaptioned(windows.settingsDialog, option.caption);
                     ASSERT_NE(box, nullptr);

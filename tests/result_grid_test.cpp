@@ -5,8 +5,10 @@
 #include <main_window/result_row.h>
 
 #include <carddata/cardrecord.h>
+#include <support/card_fields.h>
 #include <support/pixels.h>
 #include <support/test_support.h>
+#include <support/widgets.h>
 #include <text/commatext.h>
 
 #include <QApplication>
@@ -30,7 +32,7 @@ namespace {
 using test::PixelAt;
 using test::Sjis;
 
-const QString kFamily = QStringLiteral("IPAPGothic");
+using test::kFamily;
 
 constexpr Color kFill = 0xC4D4D6;
 constexpr Color kSelectedFill = 0x8D989A;
@@ -47,11 +49,11 @@ constexpr int kMarginX = 3;
 // A card line with number no + 1 and a short Japanese name.
 std::string CardLine(int index)
 {
-    Fields fields(17);
-    fields[kFieldNo] = std::to_string(index + 1);
-    fields[kFieldRarity] = "1";
-    fields[kFieldName] = Sjis("札") + std::to_string(index + 1);
-    return JoinFields(fields);
+    return test::CardFields()
+        .Set(kFieldNo, std::to_string(index + 1))
+        .Set(kFieldRarity, "1")
+        .Set(kFieldName, Sjis("札") + std::to_string(index + 1))
+        .Line();
 }
 
 LineList CardLines(int count)

@@ -3,8 +3,11 @@
 
 #include <main_window/result_row.h>
 
+#include "support/card_fields.h"
 #include "support/test_support.h"
+#include "support/widgets.h"
 
+#include <carddata/cardrecord.h>
 #include <carddata/fieldcodes.h>
 #include <text/commatext.h>
 #include <text/cp932.h>
@@ -23,7 +26,7 @@ namespace {
 
 using test::Sjis;
 
-const QString kFamily = QStringLiteral("IPAPGothic");
+using test::kFamily;
 
 constexpr Color kFill = 0xC4D4D6;
 constexpr Color kSelectedFill = 0x8D989A;
@@ -35,13 +38,13 @@ using test::PixelAt;
 std::string Line(std::string_view no, std::string_view rarity, std::string_view grade,
                  std::string_view name, std::string_view category)
 {
-    Fields fields(17);
-    fields[kFieldNo] = no;
-    fields[kFieldRarity] = rarity;
-    fields[kFieldGrade] = grade;
-    fields[kFieldName] = name;
-    fields[kFieldCategory] = category;
-    return JoinFields(fields);
+    return test::CardFields()
+        .Set(kFieldNo, no)
+        .Set(kFieldRarity, rarity)
+        .Set(kFieldGrade, grade)
+        .Set(kFieldName, name)
+        .Set(kFieldCategory, category)
+        .Line();
 }
 
 int TextWidth(std::string_view text, int points, bool bold)

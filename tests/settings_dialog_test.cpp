@@ -5,6 +5,7 @@
 #include <platform/speed_button.h>
 
 #include "support/pixels.h"
+#include "support/widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,11 +21,6 @@
 #include <vector>
 
 namespace qnd::test {
-
-// In message_dialog_test.cpp, the other half of this test program.
-bool WithModalAnswer(const std::function<void()>& open,
-                     const std::function<void(QDialog&)>& answer);
-void PressKey(QDialog& dialog, Qt::Key key);
 
 namespace {
 

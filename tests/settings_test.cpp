@@ -259,35 +259,32 @@ TEST_F(SettingsTest, SavedFileReadsBackTheSameSettings)
     }
 }
 
-TEST_F(SettingsTest, FailedFirstWriteLeavesTheFileAsItWas)
-{
-    const std::string old = "[qnd]\r\nOnline=1\r\n";
-    WriteIni(old);
-    {
-        // Any new content is longer than the old file.
-        FileSizeLimit limit(old.size());
-        ExpectSaveFails(kMixed);
-    }
-    EXPECT_EQ(IniBytes(), old);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.Path()), fs::directory_iterator()), 1);
-}
-
 // The save is one replacement of the file, so a save that does not fit
 // leaves the previous file whole, not a mix of old and new keys.
-TEST_F(SettingsTest, FailedSaveLeavesThePreviousCompleteFile)
+TEST_F(SettingsTest, FailedSaveLeavesThePreviousFileAsItWas)
 {
-    const std::string previous = "[qnd]\r\nver=1.0.0.4\r\nOnline=0\r\nStayOnTop=1\r\n"
-                                 "OnlineUpdate=1\r\nAutoIMEControl=1\r\nAutoFocus=1\r\n"
-                                 "noScrollBar=0\r\nDataVer=3\r\n";
-    WriteIni(previous);
-    {
+    const struct {
+        const char* what;
+        std::string previous;
+    } cases[] = {
+        // Any new content is longer than the old file.
+        {"a first write over a short file", "[qnd]\r\nOnline=1\r\n"},
         // Room for a file of the previous size: every boolean key alone
         // would fit, the save with its longer DataVer does not.
-        FileSizeLimit limit(previous.size());
-        ExpectSaveFails(kMixed);
+        {"a save over a complete file", "[qnd]\r\nver=1.0.0.4\r\nOnline=0\r\nStayOnTop=1\r\n"
+                                        "OnlineUpdate=1\r\nAutoIMEControl=1\r\nAutoFocus=1\r\n"
+                                        "noScrollBar=0\r\nDataVer=3\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteIni(c.previous);
+        {
+            FileSizeLimit limit(c.previous.size());
+            ExpectSaveFails(kMixed);
+        }
+        EXPECT_EQ(IniBytes(), c.previous);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_.Path()), fs::directory_iterator()), 1);
     }
-    EXPECT_EQ(IniBytes(), previous);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.Path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(SettingsTest, ReadOnlySettingsFileIsLeftAsTheUserFrozeIt)

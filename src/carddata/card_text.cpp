@@ -2,6 +2,7 @@
 
 #include <carddata/fieldcodes.h> // TextBefore, TextAfter
 #include <text/commatext.h>
+#include <text/sjis_literal.h>
 
 #include <array>
 #include <string_view>
@@ -9,15 +10,13 @@
 namespace qnd {
 namespace {
 
-// Shift-JIS pieces of the card text.
-constexpr std::string_view kMarkPlus = "\x81\x7B";  // ＋
-constexpr std::string_view kMarkNote = "\x81\xA6";  // ※
-constexpr std::string_view kMarkDot = "\x81\x45";   // ・
-constexpr std::string_view kOpenParen = "\x81\x69"; // （
-constexpr std::string_view kIndent = "\x81\x40";    // 　 (full-width space)
-constexpr std::string_view kSeparatorLine =
-    "\x81\x7C\x81\x7C\x81\x7C\x81\x7C\x81\x7C"
-    "\x81\x7C\x81\x7C\x81\x7C\x81\x7C\x81\x7C"; // －－－－－－－－－－
+// Pieces of the card text.
+constexpr std::string_view kMarkPlus = SjisText<"＋">;
+constexpr std::string_view kMarkNote = SjisText<"※">;
+constexpr std::string_view kMarkDot = SjisText<"・">;
+constexpr std::string_view kOpenParen = SjisText<"（">;
+constexpr std::string_view kIndent = SjisText<"　">; // a full-width space
+constexpr std::string_view kSeparatorLine = SjisText<"－－－－－－－－－－">;
 constexpr std::size_t kMarkLength = 2;
 // Explanation lines begin at this field of an explanation line.
 constexpr std::size_t kFirstExplanationField = 2;

@@ -2,6 +2,7 @@
 
 #include <text/cp932.h>
 #include <text/keyword_match.h>
+#include <text/sjis_literal.h>
 
 #include <array>
 #include <limits>
@@ -10,42 +11,42 @@ namespace qnd {
 namespace {
 
 struct RarityStyle {
-    const char* label; // Shift-JIS
+    std::string_view label;
     bool showsGrade;
     Color color;
 };
 
 // Indexed by the rarity code 0..5.
 constexpr std::array<RarityStyle, 6> kRarityStyles{{
-    {"\x82\x72\x82\x62", false, 0x000000}, // ＳＣ
-    {"\x82\x6D", true, 0x000000},          // Ｎ + grade
-    {"\x82\x71", true, 0x006699},          // Ｒ + grade
-    {"\x82\x72", false, 0x009900},         // Ｓ
-    {"\x82\x64", false, 0x990099},         // Ｅ
-    {"\x82\x72\x82\x72", false, 0x33AA33}, // ＳＳ
+    {SjisText<"ＳＣ">, false, 0x000000},
+    {SjisText<"Ｎ">, true, 0x000000}, // + grade
+    {SjisText<"Ｒ">, true, 0x006699}, // + grade
+    {SjisText<"Ｓ">, false, 0x009900},
+    {SjisText<"Ｅ">, false, 0x990099},
+    {SjisText<"ＳＳ">, false, 0x33AA33},
 }};
-constexpr const char* kUnknownRarityLabel = "\x81\x48"; // ？
+constexpr std::string_view kUnknownRarityLabel = SjisText<"？">;
 constexpr Color kUnknownRarityColor = 0x000000;
 
 struct CategoryTest {
-    const char* contains; // Shift-JIS
+    std::string_view contains;
     const char* code;
 };
 
 // Tested in this order; the last test that holds decides.
 constexpr std::array<CategoryTest, 12> kCategoryTests{{
-    {"\x8C\x95\x8C\x6E\x83\x41\x83\x43\x83\x65\x83\x80", "SA"}, // 剣系アイテム
-    {"\x8F\x65\x8C\x6E\x83\x41\x83\x43\x83\x65\x83\x80", "GN"}, // 銃系アイテム
-    {"\x8F\xF1\x8C\x6E\x83\x41\x83\x43\x83\x65\x83\x80", "CN"}, // 杖系アイテム
-    {"\x96\x68\x8B\xEF", "SH"},                                 // 防具
-    {"\x83\x7D\x83\x4F", "SH"},                                 // マグ
-    {"\x8C\xB4\x90\xB6", "NA"},                                 // 原生
-    {"\x82\x60\x82\x61", "AB"},                                 // ＡＢ
-    {"\x83\x81\x83\x4A", "MC"},                                 // メカ
-    {"\x82\x63\x82\x65", "DF"},                                 // ＤＦ
-    {"\x83\x41\x83\x4E\x83\x56\x83\x87\x83\x93", "AC"},         // アクション
-    {"\x83\x65\x83\x4E\x83\x6A\x83\x62\x83\x4E", "AC"},         // テクニック
-    {"\x83\x41\x83\x56\x83\x58\x83\x67", "AS"},                 // アシスト
+    {SjisText<"剣系アイテム">, "SA"},
+    {SjisText<"銃系アイテム">, "GN"},
+    {SjisText<"杖系アイテム">, "CN"},
+    {SjisText<"防具">, "SH"},
+    {SjisText<"マグ">, "SH"},
+    {SjisText<"原生">, "NA"},
+    {SjisText<"ＡＢ">, "AB"},
+    {SjisText<"メカ">, "MC"},
+    {SjisText<"ＤＦ">, "DF"},
+    {SjisText<"アクション">, "AC"},
+    {SjisText<"テクニック">, "AC"},
+    {SjisText<"アシスト">, "AS"},
 }};
 
 const RarityStyle* FindRarityStyle(std::string_view rarity)
@@ -62,8 +63,8 @@ std::string RarityLabel(std::string_view rarity, std::string_view grade)
 {
     const RarityStyle* style = FindRarityStyle(rarity);
     if (!style)
-        return kUnknownRarityLabel;
-    std::string label = style->label;
+        return std::string(kUnknownRarityLabel);
+    std::string label(style->label);
     if (style->showsGrade)
         label += ToFullWidth(grade);
     return label;

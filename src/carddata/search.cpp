@@ -204,9 +204,8 @@ public:
         : copy_(copy)
         , needle_(needle)
         , candidates_(copy, finder, needle, from, to)
-        , restToCompare_(needle.bytes.size() > 2)
-        , // the filter compares two bytes
-        matchLength_(matchLength)
+        , restToCompare_(needle.bytes.size() > 2) // the filter compares two bytes
+        , matchLength_(matchLength)
         , to_(to)
     {
     }

@@ -275,7 +275,7 @@ FileText::FileText(FileText&& other) noexcept
 FileText& FileText::operator=(FileText&& other) noexcept
 {
     if (this != &other) {
-        this->~FileText();
+        Unmap();
         data_ = std::exchange(other.data_, nullptr);
         capacity_ = std::exchange(other.capacity_, 0);
         size_ = std::exchange(other.size_, 0);
@@ -285,8 +285,16 @@ FileText& FileText::operator=(FileText&& other) noexcept
 
 FileText::~FileText()
 {
+    Unmap();
+}
+
+void FileText::Unmap() noexcept
+{
     if (capacity_ > 0)
         ::munmap(data_, capacity_);
+    data_ = nullptr;
+    capacity_ = 0;
+    size_ = 0;
 }
 
 void ReplaceFileAtomically(const std::string& path, std::string_view bytes,

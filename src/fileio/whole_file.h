@@ -37,6 +37,9 @@ public:
 
 private:
     FileText() = default;
+    // Gives the mapping back, if there is one, and leaves the text empty.
+    void Unmap() noexcept;
+
     char* data_ = nullptr;
     std::size_t capacity_ = 0; // of the mapping; 0 when there is none
     std::size_t size_ = 0;

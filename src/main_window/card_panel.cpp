@@ -3,6 +3,7 @@
 #include <carddata/fieldcodes.h>
 #include <text/cp932.h>
 #include <text/keyword_match.h>
+#include <text/sjis_literal.h>
 #include <text/whole_numbers.h>
 
 #include <algorithm>
@@ -61,7 +62,7 @@ constexpr std::string_view kRangeWholeLowerBlock = "a";
 constexpr std::string_view kRangeAroundCentre = "5";
 constexpr std::string_view kRangeAroundCentreCells = "12346789";
 
-constexpr std::string_view kMultiCategory = "\x95\xA1"; // 複
+constexpr std::string_view kMultiCategory = SjisText<"複">;
 constexpr std::string_view kNoNumber = "0";
 constexpr std::string_view kNoNumberShown = "---";
 

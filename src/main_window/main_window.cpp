@@ -282,15 +282,11 @@ void MainWindow::search()
 
 void MainWindow::clearResults()
 {
-    selectEnabled_ = false;
     resultGrid_->showNoneRow();
-    selectEnabled_ = true;
 }
 
 void MainWindow::showCard(int row)
 {
-    if (!selectEnabled_)
-        return;
     if (resultGrid_->cellText(0) == kNoResultsRow)
         return;
     presentCard(row);

@@ -137,7 +137,6 @@ private:
 
     bool firstActivation_ = true;
     bool updating_ = false;
-    bool selectEnabled_ = true;
 
     KeywordBox* keywordBox_ = nullptr;
     ResultGrid* resultGrid_ = nullptr;

@@ -276,10 +276,11 @@ void ResultGrid::mousePressEvent(QMouseEvent* event)
 {
     setFocus(Qt::MouseFocusReason);
     const int y = PointerPixel(event->position()).y();
-    // Below the last row there is nothing to select.
+    // A press above the first row in view selects nothing.
     if (y < 0)
         return;
     const int row = firstRowInView() + y / kLook.rowHeight;
+    // Nor does one below the last row.
     if (row < rows_)
         moveTo(row);
 }

@@ -35,7 +35,7 @@ public:
 
     // The single "none" row, current and at the top. The row-0 selection
     // this causes is always signalled, even when row 0 was current already;
-    // the window ignores it while it resets the grid.
+    // the window ignores a selection of the "none" row.
     void showNoneRow();
     // One row per line of results, which must outlive the rows; an empty
     // list shows the "none" row. The current row number stays (clamped to

@@ -2,6 +2,7 @@
 
 #include <carddata/cardrecord.h>
 #include <carddata/fieldcodes.h>
+#include <main_window/card_panel.h> // ShownNumber, kNumberPrefix
 
 #include <algorithm>
 #include <string>

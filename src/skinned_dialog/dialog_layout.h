@@ -16,6 +16,16 @@ struct MessageDialogLayout {
 };
 inline constexpr MessageDialogLayout kMessageDialogLayout{};
 
+// The update's progress window shows the message dialog's picture and
+// places; its lone CANCEL stands where the message dialog's lone OK does.
+struct ProgressDialogLayout {
+    int width = kMessageDialogLayout.width;
+    int height = kMessageDialogLayout.height;
+    ControlPlace message = kMessageDialogLayout.message;
+    ControlPlace cancel = kMessageDialogLayout.ok;
+};
+inline constexpr ProgressDialogLayout kProgressDialogLayout{};
+
 // The title strip and the line under it, both bounds included. The right
 // bound is the settings dialog's width, so in the narrower message dialog
 // only the height limits.

@@ -3,12 +3,11 @@
 // at CR LF, at a lone CR or at a lone LF (so LF CR ends two lines), and a line
 // end at the very end adds no empty last line. They differ on purpose:
 //
-// | Rule               | Splits                          | NUL byte          | Gives |
+// | Rule               | Splits                          | NUL byte          | Gives                       |
 // |--------------------|---------------------------------|-------------------|-----------------------------|
-// | SplitCardFileLines | the data files, every line list | ends the text     | the lines, as views
-// | | SplitProfileLines  | the settings file               | an ordinary byte  | where each line
-// and its     | |                    |                                 |                   | line
-// end lie, for rewriting |
+// | SplitCardFileLines | the data files, every line list | ends the text     | the lines, as views         |
+// | SplitProfileLines  | the settings file               | an ordinary byte  | where each line and its     |
+// |                    |                                 |                   | line end lie, for rewriting |
 
 #include <cstddef>
 #include <string_view>

@@ -1,5 +1,6 @@
 #include <update/online_update.h>
 
+#include <text/sjis_literal.h>
 #include <update/update_manifest.h>
 #include <update/update_store.h>
 #include <update/version_file.h>
@@ -11,49 +12,18 @@ namespace qnd {
 
 namespace {
 
-// The question before the data files are fetched (Shift-JIS).
+// The question before the data files are fetched, and the results.
 constexpr std::string_view kConfirmText =
-    "\x8d\xc5\x90\x56\x82\xcc"                                 // 最新の
-    "\x83\x4a\x81\x5b\x83\x68\x83\x66\x81\x5b\x83\x5e"         // カードデータ
-    "\x82\xaa\x91\xb6\x8d\xdd\x82\xb5\x82\xdc\x82\xb7\x81\x42" // が存在します。
-    "\r\n"
-    "\x83\x41\x83\x62\x83\x76\x83\x66\x81\x5b\x83\x67"          // アップデート
-    "\x82\xf0\x8d\x73\x82\xa2\x82\xdc\x82\xb7\x82\xa9\x81\x48"; // を行いますか？
+    SjisText<"最新のカードデータが存在します。\r\nアップデートを行いますか？">;
+constexpr std::string_view kDoneText = SjisText<"オンラインアップデートが完了しました。">;
+constexpr std::string_view kNoResponseText = SjisText<"サーバーからの応答がありません。">;
 
-constexpr std::string_view kDoneText =
-    "\x83\x49\x83\x93\x83\x89\x83\x43\x83\x93"                          // オンライン
-    "\x83\x41\x83\x62\x83\x76\x83\x66\x81\x5b\x83\x67"                  // アップデート
-    "\x82\xaa\x8a\xae\x97\xb9\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42"; // が完了しました。
-
-constexpr std::string_view kNoResponseText =
-    "\x83\x54\x81\x5b\x83\x6f\x81\x5b"                  // サーバー
-    "\x82\xa9\x82\xe7\x82\xcc"                          // からの
-    "\x89\x9e\x93\x9a\x82\xaa"                          // 応答が
-    "\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42"; // ありません。
-
-// The second line of the no-response message: why, when that is known
-// (Shift-JIS).
-constexpr std::string_view kCertificateText =
-    "\x83\x54\x81\x5b\x83\x6f\x81\x5b\x82\xcc\x8f\xd8" // サーバーの証
-    "\x96\xbe\x8f\x91\x82\xf0\x8a\x6d\x94\x46\x82\xc5" // 明書を確認で
-    "\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81\x42";        // きません。
-constexpr std::string_view kMismatchText =
-    "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa" // ファイルが
-    " newest.dat "
-    "\x82\xc6\x88\xea\x92\x76\x82\xb5\x82\xdc\x82\xb9" // と一致しませ
-    "\x82\xf1\x81\x42";                                // ん。
-constexpr std::string_view kSignatureText =
-    "newest.dat "
-    "\x82\xcc\x8f\x90\x96\xbc\x82\xf0\x8a\x6d\x94\x46"  // の署名を確認
-    "\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81\x42"; // できません。
-constexpr std::string_view kCutText =
-    "\x93\x5d\x91\x97\x82\xaa\x93\x72\x92\x86\x82\xc5"  // 転送が途中で
-    "\x90\xd8\x82\xea\x82\xbd\x82\xa9\x81\x41\x89\xf3"  // 切れたか、壊
-    "\x82\xea\x82\xc4\x82\xa2\x82\xdc\x82\xb7\x81\x42"; // れています。
-constexpr std::string_view kNoAnswerText =
-    "\x90\xda\x91\xb1\x82\xc5\x82\xab\x82\xc8\x82\xa2"  // 接続できない
-    "\x82\xa9\x81\x41\x89\x9e\x93\x9a\x82\xaa\x93\x72"  // か、応答が途
-    "\x90\xe2\x82\xa6\x82\xdc\x82\xb5\x82\xbd\x81\x42"; // 絶えました。
+// The second line of the no-response message: why, when that is known.
+constexpr std::string_view kCertificateText = SjisText<"サーバーの証明書を確認できません。">;
+constexpr std::string_view kMismatchText = SjisText<"ファイルが newest.dat と一致しません。">;
+constexpr std::string_view kSignatureText = SjisText<"newest.dat の署名を確認できません。">;
+constexpr std::string_view kCutText = SjisText<"転送が途中で切れたか、壊れています。">;
+constexpr std::string_view kNoAnswerText = SjisText<"接続できないか、応答が途絶えました。">;
 
 struct CauseText {
     FailureCause cause;

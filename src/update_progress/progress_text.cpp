@@ -1,6 +1,7 @@
 #include <update_progress/progress_text.h>
 
 #include <fileio/data_files.h>
+#include <text/sjis_literal.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -10,16 +11,12 @@ namespace qnd {
 
 namespace {
 
-// The progress dialog's words (Shift-JIS).
-constexpr std::string_view kAskingServerText =
-    "\x83\x54\x81\x5b\x83\x6f\x81\x5b" // サーバー
-    "\x82\xc9\x96\xe2\x82\xa2\x8d\x87\x82\xed\x82\xb9\x82\xc4\x82\xa2\x82\xdc"
-    "\x82\xb7"; // に問い合わせています
-constexpr std::string_view kReceivingText =
-    " \x82\xf0\x8e\xf3\x90\x4d\x82\xb5\x82\xc4\x82\xa2\x82\xdc\x82\xb7"; // を受信しています
-constexpr std::string_view kOpenParen = "\x81\x69";                      // （
-constexpr std::string_view kCloseParen = "\x81\x6a";                     // ）
-constexpr std::string_view kBytesText = " \x83\x6f\x83\x43\x83\x67";     // バイト
+// The progress dialog's words.
+constexpr std::string_view kAskingServerText = SjisText<"サーバーに問い合わせています">;
+constexpr std::string_view kReceivingText = SjisText<" を受信しています">;
+constexpr std::string_view kOpenParen = SjisText<"（">;
+constexpr std::string_view kCloseParen = SjisText<"）">;
+constexpr std::string_view kBytesText = SjisText<" バイト">;
 
 constexpr std::size_t kFileCount = kUpdateDataFiles.size();
 

@@ -19,10 +19,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The last screenshot is kept also when a check fails, to show why.
+# The last screenshot is kept also when a check fails, to show why; so are
+# the logs of everything the test started, printed.
 fail() {
     echo "FAIL: $*" >&2
-    [ -s "$work/quendle.log" ] && sed 's/^/quendle: /' "$work/quendle.log" >&2
+    local log
+    for log in "$work"/*.log; do
+        [ -s "$log" ] && sed "s/^/$(basename "$log" .log): /" "$log" >&2
+    done
     if [ -f "$work/shot.png" ]; then
         mkdir -p "$(dirname "$artefact")"
         cp "$work/shot.png" "$artefact"
@@ -36,23 +40,37 @@ make_runtime_dir() {
     mkdir -m 700 "$XDG_RUNTIME_DIR"
 }
 
-# Xvfb on a display number no other server holds, openbox as its window
-# manager; exports DISPLAY. The root is white, so that the window's cut
-# corners show.
-start_x_display() {
-    local number=$(( 90 + $$ % 500 ))
-    while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do
-        number=$((number + 1))
+# Polls until the command succeeds: the program may be a slow sanitizer
+# build on a loaded machine. Fails with the message after 20 seconds.
+#   wait_until MESSAGE COMMAND...
+wait_until() {
+    local message=$1
+    shift
+    for _ in $(seq 200); do
+        "$@" && return 0
+        sleep 0.1
     done
-    export DISPLAY=":$number"
+    fail "$message"
+}
+
+# Xvfb on a display number it picks itself among the free ones (-displayfd
+# writes the number once the server listens), openbox as its window manager;
+# exports DISPLAY. The root is white, so that the window's cut corners show.
+start_x_display() {
     make_runtime_dir
-    Xvfb "$DISPLAY" -screen 0 $((1024 * scale))x$((768 * scale))x24 -wr -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 $((1024 * scale))x$((768 * scale))x24 -wr -nolisten tcp \
+        3>"$work/display" >"$work/xvfb.log" 2>&1 &
     pids+=($!)
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-    xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $DISPLAY"
+    wait_until "Xvfb did not start" test -s "$work/display"
+    export DISPLAY=":$(head -1 "$work/display")"
+    wait_until "Xvfb did not answer on $DISPLAY" xdpyinfo >/dev/null 2>&1
     openbox >"$work/openbox.log" 2>&1 &
     pids+=($!)
-    sleep 0.5
+    wait_until "openbox did not start" window_manager_running
+}
+# openbox has taken the root window: it announces itself there.
+window_manager_running() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
 # Starts the program, with its output in quendle.log: start_quendle COMMAND...
@@ -73,8 +91,15 @@ start_quendle() {
 # Waits for the window and sets `window`, `left`, `top`, `width` and
 # `height` (device pixels); the client area must be 492 x 490 logical pixels.
 find_window() {
-    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quendle$' | head -1) ||
-        fail "the Quendle window did not appear"
+    # Looked for every 10 ms (xdotool's own --sync looks twice a second), so
+    # that a test can type the moment the window is there.
+    window=
+    for _ in $(seq 2000); do
+        window=$(xdotool search --onlyvisible --name '^Quendle$' 2>/dev/null | head -1) || true
+        [ -n "$window" ] && break
+        sleep 0.01
+    done
+    [ -n "$window" ] || fail "the Quendle window did not appear"
     local geometry
     geometry=$(xwininfo -id "$window")
     left=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$geometry")
@@ -179,7 +204,7 @@ find_card_and_switch_online() {
 # Ends the program with its close button; it must exit without an error.
 close_quendle() {
     click 481 11
-    for _ in $(seq 50); do kill -0 "$quendle" 2>/dev/null || break; sleep 0.1; done
+    for _ in $(seq 100); do kill -0 "$quendle" 2>/dev/null || break; sleep 0.1; done
     kill -0 "$quendle" 2>/dev/null && fail "the close button did not end Quendle"
     wait "$quendle" || fail "Quendle exited with an error: $(cat "$work/quendle.log")"
 }

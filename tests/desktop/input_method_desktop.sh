@@ -18,57 +18,15 @@ set -euo pipefail
 
 app_dir=$1
 artefact=$2
-work=$(mktemp -d /tmp/qnd_ime_XXXXXX)
-pids=()
-
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-shot="$work/shot.png"
-fail() {
-    echo "FAIL: $*" >&2
-    for log in "$work"/*.log; do
-        [ -s "$log" ] && sed "s/^/$(basename "$log" .log): /" "$log" >&2
-    done
-    if [ -f "$shot" ]; then
-        mkdir -p "$(dirname "$artefact")"
-        cp "$shot" "$artefact"
-    fi
-    exit 1
-}
-
-# Polls until the command succeeds: the program may be a slow sanitizer
-# build on a loaded machine. Fails with the message after 20 seconds.
-wait_until() {
-    local message=$1
-    shift
-    for _ in $(seq 200); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    fail "$message"
-}
+source "$(dirname "$0")/desktop_session.sh"
 
 # --- The desktop: display, window manager, session bus -------------------
 
-display_number=$(( 90 + $$ % 500 ))
-while [ -e "/tmp/.X11-unix/X$display_number" ] || [ -e "/tmp/.X$display_number-lock" ]; do
-    display_number=$((display_number + 1))
-done
-export DISPLAY=":$display_number"
-export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" HOME="$work/home"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+export XDG_CONFIG_HOME="$work/config" HOME="$work/home"
 mkdir -p "$XDG_CONFIG_HOME/fcitx5" "$HOME"
 unset QT_QPA_PLATFORM GTK_IM_MODULE XMODIFIERS
 export QT_IM_MODULE=fcitx
-
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-wait_until "Xvfb did not start on $DISPLAY" xdpyinfo >/dev/null 2>&1
+start_x_display
 
 # The bus knows how to start fcitx5, as a desktop's bus does; nothing but
 # the test is to start it.
@@ -80,9 +38,6 @@ bus_call() {
 }
 wait_until "the session bus did not start" \
     bus_call --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetId >/dev/null
-
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
 
 # --- fcitx5 with Anthy -------------------------------------------------
 
@@ -133,61 +88,20 @@ wait_until "fcitx5 did not load Anthy" grep -q 'Loaded addon anthy' "$work/fcitx
 
 # --- Quendle -------------------------------------------------------------
 
-# A sanitizer build reports leaks of the system libraries under Qt's X11
-# platform at exit; those are not ours.
-export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-# libxkbcommon hands strndup a bound longer than its unterminated buffer.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
-
-quendle=
-left=0
-top=0
 # Starts Quendle in a fresh AppDir with these settings lines and finds its
-# window.
-start_quendle() {
+# window: start_in_app_dir NAME LINE...
+start_in_app_dir() {
     local dir="$work/app-$1"
     shift
     mkdir "$dir"
     cp "$app_dir/quendle" "$app_dir"/*.csv "$dir/"
     printf '[qnd]\r\nOnlineUpdate=0\r\n' >"$dir/qnd.ini"
     for line in "$@"; do printf '%s\r\n' "$line" >>"$dir/qnd.ini"; done
-    "$dir/quendle" >"$work/quendle.log" 2>&1 &
-    quendle=$!
-    pids+=($quendle)
-    local window geometry
-    # Looked for every 10 ms (xdotool's own --sync looks twice a second), so
-    # that the test can type the moment the window is there.
-    for _ in $(seq 2000); do
-        window=$(xdotool search --onlyvisible --name '^Quendle$' 2>/dev/null | head -1) || true
-        [ -n "$window" ] && break
-        sleep 0.01
-    done
-    [ -n "$window" ] || fail "the Quendle window did not appear"
-    geometry=$(xwininfo -id "$window")
-    left=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$geometry")
-    top=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$geometry")
-}
-quit_quendle() {
-    click 481 11
-    for _ in $(seq 100); do kill -0 "$quendle" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$quendle" 2>/dev/null && fail "the close button did not end Quendle"
-    wait "$quendle" || fail "Quendle exited with an error"
+    start_quendle "$dir/quendle"
+    find_window
 }
 
-click() { xdotool mousemove $((left + $1)) $((top + $2)) click 1; }
-snap() {
-    import -window root -crop "492x490+$left+$top" -depth 8 "$shot"
-    mogrify +repage "$shot"
-}
-pixel() {
-    convert "$shot" -format '%[hex:p{'"$1"','"$2"'}]' info: | cut -c1-6 | tr 'A-F' 'a-f'
-}
 pixel_is() { snap && [ "$(pixel "$1" "$2")" = "$3" ]; }
-expect_pixel() {
-    local got
-    got=$(pixel "$1" "$2")
-    [ "$got" = "$3" ] || fail "pixel ($1,$2) is $got, expected $3: $4"
-}
 # The keyword box's text, through the clipboard as a user would copy it.
 keyword_text() {
     xdotool key ctrl+a ctrl+c
@@ -211,7 +125,7 @@ expect_lantern_edge() {
 # romaji typed at once, before fcitx5 could have been turned on after a
 # fixed wait, go through Anthy, committed with Enter: the hiragana word,
 # which the sample card "RX-9 ライフル" holds in katakana only.
-start_quendle on
+start_in_app_dir on
 wait_until "fcitx5 never saw the window's input context" context_focused
 xdotool type --delay 100 raifuru
 xdotool key Return
@@ -242,11 +156,11 @@ wait_until "fcitx5 did not turn off by hand" state_is 1
 xdotool key shift+Tab
 wait_until "coming back to the keyword box did not turn fcitx5 on again" is_on_with_anthy
 one_window
-quit_quendle
+close_quendle
 
 # 2. AutoIMEControl off: focus leaves fcitx5 off, and Latin keys go straight
 # into the box.
-start_quendle off AutoIMEControl=0
+start_in_app_dir off AutoIMEControl=0
 wait_until "fcitx5 never saw the window's input context" context_focused
 xdotool key Tab
 click 100 60
@@ -254,7 +168,7 @@ xdotool type --delay 100 edge
 expect_lantern_edge
 state_is 1 || fail "fcitx5 is on (state $(controller State)) with AutoIMEControl off"
 one_window
-quit_quendle
+close_quendle
 
 # 3. No fcitx5 on the bus. The bus monitor shows the switch's first call
 # going out and failing for want of fcitx5, rather than the bus starting it,
@@ -267,7 +181,7 @@ dbus-monitor --session "type='method_call',interface='org.fcitx.Fcitx.Controller
     >"$work/monitor.log" 2>&1 &
 pids+=($!)
 wait_until "the bus monitor did not start" grep -q NameAcquired "$work/monitor.log"
-start_quendle none
+start_in_app_dir none
 click 100 60
 xdotool type --delay 100 edge
 expect_lantern_edge
@@ -279,5 +193,5 @@ wait_until "no switch went out, or it did not fail for want of fcitx5" switch_re
 grep -q 'member=Activate' "$work/monitor.log" && fail "a switch was sent with no fcitx5 there"
 fcitx5_on_bus && fail "fcitx5 was started for Quendle"
 one_window
-quit_quendle
+close_quendle
 echo "input method desktop run passed; screenshot in $artefact"

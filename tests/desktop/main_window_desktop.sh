@@ -107,7 +107,16 @@ for _ in $(seq 20); do
 done
 xdotool search --onlyvisible --name '^frm_progress$' >/dev/null &&
     fail "the progress window stayed after CANCEL"
-sleep 1
+# The update is over once the window searches again. A message after CANCEL
+# would have come up before that, and held the keys.
+click 100 60
+xdotool type --delay 100 'edge'
+searched_or_message() {
+    xdotool search --onlyvisible --name '^frm_dlg$' >/dev/null && return 0
+    snap
+    [ "$(pixel 288 40)" = ee6666 ]
+}
+wait_until "the window did not search again after CANCEL" searched_or_message
 xdotool search --onlyvisible --name '^frm_dlg$' >/dev/null && fail "a message showed after CANCEL"
 [ "$(md5sum <"$work/app/cardlist_off.csv")" = "$cards_before" ] ||
     fail "the card list changed after CANCEL"
