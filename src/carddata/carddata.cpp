@@ -1,6 +1,7 @@
 #include <carddata/carddata.h>
 
 #include <carddata/cardrecord.h>
+#include <fileio/whole_file.h>
 #include <text/commatext.h>
 #include <text/cp932.h>
 #include <text/whole_numbers.h>
@@ -51,11 +52,17 @@ std::string NameOf(std::string_view cardLine)
 
 bool CardData::LoadCardList(const std::string& path, bool online)
 {
+    if (!CanOpenForReading(path))
+        return false;
+    // The old lines go before the new file is read: once nothing else shares
+    // them (the window lets go of its results first), a reload holds one
+    // card file in memory, not two.
+    BeforeCardListChanges();
+    cardList_.Clear();
     LineList loaded;
     if (!loaded.LoadFromFile(path))
         return false;
     loaded.RemoveCommentAndBlankLines();
-    BeforeCardListChanges();
     cardList_ = std::move(loaded);
     if (online)
         ApplyRevisions(appDir_ + kRevisionFileName); // makes the copy when it changes a line

@@ -33,7 +33,9 @@ public:
     // Reads the card file into CardList and strips comment and blank lines;
     // with online, then applies AppDir's revision file; last makes the
     // search's copy of the list, so that no search waits for it. False, with
-    // CardList unchanged, when the card file cannot be opened.
+    // CardList unchanged, when the card file cannot be opened; false with
+    // CardList empty when it opens but a read fails. The old lines are let
+    // go of before the file is read: the result list may still hold them.
     bool LoadCardList(const std::string& path, bool online);
     // Reads the explanation file into ExplanationList and strips comment and
     // blank lines. False, with the list unchanged, when it cannot be opened.

@@ -217,6 +217,11 @@ std::optional<std::string> ReadWholeFile(const std::string& path)
     }
 }
 
+bool CanOpenForReading(const std::string& path)
+{
+    return Descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC)).Get() >= 0;
+}
+
 std::optional<FileText> FileText::Read(const std::string& path)
 {
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));

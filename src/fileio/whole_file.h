@@ -13,6 +13,9 @@ namespace qnd {
 // The file's bytes, or nothing when it cannot be opened or read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
+// True when the file can be opened for reading now.
+bool CanOpenForReading(const std::string& path);
+
 // The bytes of a whole file in memory of their own, for the card files of a
 // hundred thousand lines: a large file goes into huge pages where the system
 // gives them, which costs a fraction of taking a page fault for each small

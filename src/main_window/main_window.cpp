@@ -249,6 +249,13 @@ void MainWindow::toggleOnline()
     settings_.Online = !settings_.Online;
     PaintToggleLamps(backBuffer_, settings_.Online, settings_.StayOnTop);
     repaintFromBuffer();
+    // The grid lets go of the old results first, so that the reload gives
+    // the old card file back before it reads the new one; the search right
+    // after fills the grid again.
+    if (!updating_) {
+        clearResults();
+        data_.ClearResultList();
+    }
     data_.LoadCardList(appDir_ + kCardFileName, settings_.Online);
     search();
     SaveSettings(settings_, appDir_);
