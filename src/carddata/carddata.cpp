@@ -59,11 +59,9 @@ bool CardData::LoadCardList(const std::string& path, bool online)
     // card file in memory, not two.
     BeforeCardListChanges();
     cardList_.Clear();
-    LineList loaded;
-    if (!loaded.LoadFromFile(path))
+    if (!cardList_.LoadFromFile(path))
         return false;
-    loaded.RemoveCommentAndBlankLines();
-    cardList_ = std::move(loaded);
+    cardList_.RemoveCommentAndBlankLines();
     if (online)
         ApplyRevisions(appDir_ + kRevisionFileName); // makes the copy when it changes a line
     CardListChanged();

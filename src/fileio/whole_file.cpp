@@ -222,7 +222,7 @@ bool CanOpenForReading(const std::string& path)
     return Descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC)).Get() >= 0;
 }
 
-std::optional<FileText> FileText::Read(const std::string& path)
+std::optional<FileText> FileText::Read(const std::string& path, std::optional<FileText> room)
 {
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat status {};
@@ -231,21 +231,28 @@ std::optional<FileText> FileText::Read(const std::string& path)
     FileText text;
     if (status.st_size <= 0)
         return text; // an empty file, or one whose size the system does not know: nothing to map
-    const auto capacity = static_cast<std::size_t>(status.st_size);
-    void* mapping =
-        ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapping == MAP_FAILED)
-        return std::nullopt;
+    const auto size = static_cast<std::size_t>(status.st_size);
+    if (room && room->capacity_ >= size) {
+        text = std::move(*room);
+        text.size_ = 0;
+        text.KeepPages(size);
+    } else {
+        room.reset(); // the old pages go before the new ones come
+        void* mapping =
+            ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapping == MAP_FAILED)
+            return std::nullopt;
 #ifdef MADV_HUGEPAGE
-    // Huge pages, where the system gives them, make both the read's page
-    // faults and the release of a large card list a few hundred times fewer.
-    if (capacity >= kHugePageWorthIt)
-        ::madvise(mapping, capacity, MADV_HUGEPAGE);
+        // Huge pages, where the system gives them, make both the read's page
+        // faults and the release of a large card list a few hundred times fewer.
+        if (size >= kHugePageWorthIt)
+            ::madvise(mapping, size, MADV_HUGEPAGE);
 #endif
-    text.data_ = static_cast<char*>(mapping);
-    text.capacity_ = capacity;
-    while (text.size_ < capacity) {
-        ssize_t got = ::read(fd.Get(), text.data_ + text.size_, capacity - text.size_);
+        text.data_ = static_cast<char*>(mapping);
+        text.capacity_ = size;
+    }
+    while (text.size_ < size) {
+        ssize_t got = ::read(fd.Get(), text.data_ + text.size_, size - text.size_);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -257,17 +264,22 @@ std::optional<FileText> FileText::Read(const std::string& path)
     return text;
 }
 
+void FileText::KeepPages(std::size_t bytes)
+{
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t kept = (bytes + page - 1) / page * page;
+    if (kept < capacity_ && ::munmap(data_ + kept, capacity_ - kept) == 0)
+        capacity_ = kept;
+    if (capacity_ == 0)
+        data_ = nullptr;
+}
+
 void FileText::Shrink(std::size_t size)
 {
     if (size >= size_)
         return;
     size_ = size;
-    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t kept = (size + page - 1) / page * page;
-    if (kept < capacity_ && ::munmap(data_ + kept, capacity_ - kept) == 0)
-        capacity_ = kept;
-    if (capacity_ == 0)
-        data_ = nullptr;
+    KeepPages(size);
 }
 
 FileText::FileText(FileText&& other) noexcept

@@ -23,8 +23,12 @@ bool CanOpenForReading(const std::string& path);
 // when it was opened.
 class FileText {
 public:
-    // Nothing when the file cannot be opened or read.
-    static std::optional<FileText> Read(const std::string& path);
+    // Nothing when the file cannot be opened or read. room, the memory of a
+    // text read before that nothing shows any more, is read into when it is
+    // large enough (its pages are mapped already, so the read takes no page
+    // fault), and given back first otherwise.
+    static std::optional<FileText> Read(const std::string& path,
+                                        std::optional<FileText> room = std::nullopt);
 
     FileText(FileText&& other) noexcept;
     FileText& operator=(FileText&& other) noexcept;
@@ -40,6 +44,8 @@ public:
 
 private:
     FileText() = default;
+    // Gives the whole pages past the first bytes back to the system.
+    void KeepPages(std::size_t bytes);
     // Gives the mapping back, if there is one, and leaves the text empty.
     void Unmap() noexcept;
 

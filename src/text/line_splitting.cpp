@@ -104,18 +104,24 @@ std::string_view TextBeforeNul(std::string_view bytes)
     return bytes.substr(0, static_cast<const char*>(nul) - bytes.data());
 }
 
-std::vector<std::string_view> SplitCardFileLines(std::string_view bytes)
+void SplitCardFileLines(std::string_view bytes, std::vector<std::string_view>& lines)
 {
-    std::vector<std::string_view> lines;
+    lines.clear();
     lines.reserve(bytes.size() / kTypicalLineBytes + 1);
     LineCollector collector(bytes, lines);
     std::size_t pos = CollectByVector(bytes, collector);
     if (pos == std::string_view::npos)
-        return lines;
+        return;
     for (; pos < bytes.size(); ++pos)
         if (IsLineEndOrNul(bytes[pos]) && !collector.End(pos))
-            return lines;
+            return;
     collector.Finish(bytes.size());
+}
+
+std::vector<std::string_view> SplitCardFileLines(std::string_view bytes)
+{
+    std::vector<std::string_view> lines;
+    SplitCardFileLines(bytes, lines);
     return lines;
 }
 

@@ -22,6 +22,9 @@ std::string_view TextBeforeNul(std::string_view bytes);
 // NUL are found in one pass, 16 bytes at a time, for card files of a
 // hundred thousand lines.
 std::vector<std::string_view> SplitCardFileLines(std::string_view bytes);
+// The same into lines, which is emptied first and keeps its room: a reload
+// of a card file fills the vector of the last load.
+void SplitCardFileLines(std::string_view bytes, std::vector<std::string_view>& lines);
 
 // One line of a settings file as offsets into its text: the content is
 // [begin, end), the line end (if any) runs from end to next.

@@ -22,21 +22,22 @@ void LineList::LoadFromBytes(std::string_view bytes)
     auto block = std::make_shared<const std::string>(TextBeforeNul(bytes));
     lines_ = SplitCardFileLines(*block);
     blocks_.assign(1, std::move(block));
+    file_.reset();
 }
 
 bool LineList::LoadFromFile(const std::string& path)
 {
-    std::optional<FileText> file = FileText::Read(path);
+    std::optional<FileText> file = FileText::Read(path, std::exchange(room_.text, std::nullopt));
     if (!file)
         return false;
-    std::vector<std::string_view> lines = SplitCardFileLines(file->Bytes());
+    SplitCardFileLines(file->Bytes(), lines_); // into the room of the last load
     // The lines end at the first NUL at the latest: what follows is never read.
-    file->Shrink(lines.empty()
+    file->Shrink(lines_.empty()
                      ? 0
-                     : static_cast<std::size_t>(lines.back().data() + lines.back().size() -
+                     : static_cast<std::size_t>(lines_.back().data() + lines_.back().size() -
                                                 file->Bytes().data()));
-    lines_ = std::move(lines);
-    blocks_.assign(1, std::make_shared<const FileText>(std::move(*file)));
+    file_ = std::make_shared<FileText>(std::move(*file));
+    blocks_.assign(1, file_);
     return true;
 }
 
@@ -62,13 +63,19 @@ void LineList::Add(std::string line)
 void LineList::Clear()
 {
     lines_.clear();
+    // Held by file_ and blocks_ alone: no other list has its lines.
+    constexpr long kOwnHandles = 2;
+    if (file_ && file_.use_count() == kOwnHandles)
+        room_.text = std::move(*file_);
     blocks_.clear();
+    file_.reset();
 }
 
 void LineList::StartSharing(const LineList& source)
 {
     lines_.clear();
     blocks_ = source.blocks_;
+    file_.reset();
 }
 
 std::string LineList::ToBytes() const

@@ -4,8 +4,11 @@
 // very end adds no empty last line. Saving writes every line followed by
 // CR LF. The bytes are never converted.
 
+#include <fileio/whole_file.h>
+
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +40,8 @@ public:
     void Put(std::size_t index, std::string line);
     void Delete(std::size_t index);
     void Add(std::string line);
+    // Empties the list. The memory of a file it loaded is kept for the next
+    // LoadFromFile when no other list shares the file's lines.
     void Clear();
 
     // Empties the list and lets it hold lines of source (AddLineOf) without
@@ -69,6 +74,20 @@ private:
 
     std::vector<std::string_view> lines_;
     std::vector<std::shared_ptr<const void>> blocks_; // what the views point into
+    // Memory kept for the next load; a copy of the list starts without.
+    struct Room {
+        Room() = default;
+        Room(const Room&) {}
+        Room& operator=(const Room&) { return *this; }
+        Room(Room&&) = default;
+        Room& operator=(Room&&) = default;
+        std::optional<FileText> text;
+    };
+
+    // The file this list loaded itself (one of blocks_), and, once Clear
+    // found that no other list shared it, its memory.
+    std::shared_ptr<FileText> file_;
+    Room room_;
 };
 
 } // namespace qnd
