@@ -82,6 +82,12 @@ Lines CardFileLinesByteByByte(std::string_view bytes)
 
 TEST(LineRules, CardFileRuleOnLongTexts)
 {
+    // The pieces one after another, last first, so that no piece may count
+    // on an earlier one being done.
+    const PartRunner inTurn = [](std::size_t parts, const std::function<void(std::size_t)>& part) {
+        for (std::size_t k = parts; k > 0; --k)
+            part(k - 1);
+    };
     std::mt19937 rng(16);
     const char alphabet[] = {'a', '\r', '\n', 'b', '\0', '\x82'};
     for (int round = 0; round < 2000; ++round) {
@@ -90,9 +96,17 @@ TEST(LineRules, CardFileRuleOnLongTexts)
         const std::size_t kinds = round % 4 == 0 ? 6 : 4;
         for (char& c : bytes)
             c = rng() % 3 == 0 ? alphabet[rng() % kinds] : 'x';
+        const Lines expected = CardFileLinesByteByByte(bytes);
         const std::vector<std::string_view> views = SplitCardFileLines(bytes);
-        ASSERT_EQ(Lines(views.begin(), views.end()), CardFileLinesByteByByte(bytes))
-            << testing::PrintToString(bytes);
+        ASSERT_EQ(Lines(views.begin(), views.end()), expected) << testing::PrintToString(bytes);
+        // In pieces, which begin wherever a line does: after CR LF, a lone
+        // CR or LF, at a NUL, or past the end for more pieces than lines.
+        for (std::size_t pieces : {2, 3, 8}) {
+            std::vector<std::string_view> inPieces{"left over"};
+            SplitCardFileLines(bytes, inPieces, &inTurn, pieces);
+            ASSERT_EQ(Lines(inPieces.begin(), inPieces.end()), expected)
+                << pieces << " pieces of " << testing::PrintToString(bytes);
+        }
     }
 }
 

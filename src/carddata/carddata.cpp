@@ -59,7 +59,11 @@ bool CardData::LoadCardList(const std::string& path, bool online)
     // card file in memory, not two.
     BeforeCardListChanges();
     cardList_.Clear();
-    if (!cardList_.LoadFromFile(path))
+    const PartRunner runner = [this](std::size_t parts,
+                                     const std::function<void(std::size_t)>& part) {
+        pool_->Run(parts, part);
+    };
+    if (!cardList_.LoadFromFile(path, &runner, pool_->Threads()))
         return false;
     cardList_.RemoveCommentAndBlankLines();
     if (online)

@@ -21,16 +21,13 @@ constexpr std::string_view kCrLf = "\r\n";
 // the pages of room that stay unused are never touched.
 constexpr std::size_t kTypicalLineBytes = 64;
 
-// Collects the lines as the line ends (CR, LF, NUL) come, in order. A CR
-// LF is one line end, so an LF right after a CR that ended a line is none;
-// LF CR is two.
+// Collects the lines as the line ends (CR, LF, NUL) come, in order, into a
+// sink (a vector, a place in one, or a count). A CR LF is one line end, so an
+// LF right after a CR that ended a line is none; LF CR is two.
+template <typename Sink>
 class LineCollector {
 public:
-    LineCollector(std::string_view text, std::vector<std::string_view>& lines)
-        : text_(text)
-        , lines_(lines)
-    {
-    }
+    LineCollector(std::string_view text, Sink& sink) : text_(text), sink_(sink) {}
 
     // At a CR, LF or NUL at pos; false at a NUL, which ends the text.
     bool End(std::size_t pos)
@@ -44,7 +41,7 @@ public:
             start_ = pos + 1;
             return true;
         }
-        lines_.push_back(text_.substr(start_, pos - start_));
+        sink_.Add(text_.substr(start_, pos - start_));
         start_ = pos + 1;
         if (c == kCR)
             afterCR_ = pos + 1;
@@ -55,14 +52,29 @@ public:
     void Finish(std::size_t end)
     {
         if (start_ < end)
-            lines_.push_back(text_.substr(start_, end - start_));
+            sink_.Add(text_.substr(start_, end - start_));
     }
 
 private:
     std::string_view text_;
-    std::vector<std::string_view>& lines_;
+    Sink& sink_;
     std::size_t start_ = 0;
     std::size_t afterCR_ = std::string_view::npos; // the byte after the last CR line end
+};
+
+struct VectorSink {
+    std::vector<std::string_view>& lines;
+    void Add(std::string_view line) { lines.push_back(line); }
+};
+
+struct CountSink {
+    std::size_t count = 0;
+    void Add(std::string_view) { ++count; }
+};
+
+struct PlaceSink {
+    std::string_view* next;
+    void Add(std::string_view line) { *next++ = line; }
 };
 
 bool IsLineEndOrNul(char c)
@@ -73,7 +85,8 @@ bool IsLineEndOrNul(char c)
 // The bytes of text that end a line or the text, 16 at a time: one pass at
 // about the rate memory gives the bytes, rather than one per kind of byte.
 // Returns where the byte-by-byte rest starts, or npos once a NUL ended it.
-std::size_t CollectByVector(std::string_view text, LineCollector& collector)
+template <typename Sink>
+std::size_t CollectByVector(std::string_view text, LineCollector<Sink>& collector)
 {
     std::size_t pos = 0;
 #ifdef __SSE2__
@@ -93,6 +106,78 @@ std::size_t CollectByVector(std::string_view text, LineCollector& collector)
     return pos;
 }
 
+// The lines of a piece of text that begins at a line's start, into sink;
+// false when a NUL ended the text in it.
+template <typename Sink>
+bool SplitPiece(std::string_view piece, Sink& sink)
+{
+    LineCollector<Sink> collector(piece, sink);
+    std::size_t pos = CollectByVector(piece, collector);
+    if (pos == std::string_view::npos)
+        return false;
+    for (; pos < piece.size(); ++pos)
+        if (IsLineEndOrNul(piece[pos]) && !collector.End(pos))
+            return false;
+    collector.Finish(piece.size());
+    return true;
+}
+
+// Where the next line starts after the first line end at or after from (a
+// CR LF is one), or where a NUL ends the text first, or the text's end.
+std::size_t NextLineStart(std::string_view text, std::size_t from)
+{
+    for (std::size_t pos = from; pos < text.size(); ++pos) {
+        const char c = text[pos];
+        if (c == '\0')
+            return pos;
+        if (c == kLF)
+            return pos + 1;
+        if (c == kCR)
+            return pos + 1 < text.size() && text[pos + 1] == kLF ? pos + 2 : pos + 1;
+    }
+    return text.size();
+}
+
+// The text cut into parts pieces at line starts, about the same size each.
+std::vector<std::string_view> Pieces(std::string_view text, std::size_t parts)
+{
+    std::vector<std::size_t> bounds{0};
+    for (std::size_t k = 1; k < parts; ++k)
+        bounds.push_back(std::max(bounds.back(), NextLineStart(text, text.size() / parts * k)));
+    bounds.push_back(text.size());
+    std::vector<std::string_view> pieces;
+    for (std::size_t k = 0; k < parts; ++k)
+        pieces.push_back(text.substr(bounds[k], bounds[k + 1] - bounds[k]));
+    return pieces;
+}
+
+// The pieces' lines counted at once on the runner's threads, then written
+// at once into their places: no piece's lines are held twice.
+void SplitInPieces(std::string_view bytes, std::vector<std::string_view>& lines,
+                   const PartRunner& runner, std::size_t parts)
+{
+    const std::vector<std::string_view> pieces = Pieces(bytes, parts);
+    std::vector<std::size_t> counts(parts);
+    std::vector<char> whole(parts); // not vector<bool>: each thread writes its own
+    runner(parts, [&](std::size_t k) {
+        CountSink count;
+        whole[k] = SplitPiece(pieces[k], count);
+        counts[k] = count.count;
+    });
+    // A NUL ends the text: the pieces after the one it is in hold no line.
+    std::size_t used = 0;
+    while (used < parts && whole[used++]) {
+    }
+    std::vector<std::size_t> firsts{0};
+    for (std::size_t k = 0; k < used; ++k)
+        firsts.push_back(firsts.back() + counts[k]);
+    lines.resize(firsts.back());
+    runner(used, [&](std::size_t k) {
+        PlaceSink place{lines.data() + firsts[k]};
+        SplitPiece(pieces[k], place);
+    });
+}
+
 } // namespace
 
 // Everything before the first NUL byte: the text ends there.
@@ -104,18 +189,17 @@ std::string_view TextBeforeNul(std::string_view bytes)
     return bytes.substr(0, static_cast<const char*>(nul) - bytes.data());
 }
 
-void SplitCardFileLines(std::string_view bytes, std::vector<std::string_view>& lines)
+void SplitCardFileLines(std::string_view bytes, std::vector<std::string_view>& lines,
+                        const PartRunner* runner, std::size_t parts)
 {
     lines.clear();
-    lines.reserve(bytes.size() / kTypicalLineBytes + 1);
-    LineCollector collector(bytes, lines);
-    std::size_t pos = CollectByVector(bytes, collector);
-    if (pos == std::string_view::npos)
+    if (runner != nullptr && parts > 1) {
+        SplitInPieces(bytes, lines, *runner, parts);
         return;
-    for (; pos < bytes.size(); ++pos)
-        if (IsLineEndOrNul(bytes[pos]) && !collector.End(pos))
-            return;
-    collector.Finish(bytes.size());
+    }
+    lines.reserve(bytes.size() / kTypicalLineBytes + 1);
+    VectorSink sink{lines};
+    SplitPiece(bytes, sink);
 }
 
 std::vector<std::string_view> SplitCardFileLines(std::string_view bytes)

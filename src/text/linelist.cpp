@@ -14,6 +14,9 @@ namespace qnd {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+// A piece of a file is only worth a thread of its own when splitting it
+// takes longer than waking one.
+constexpr std::size_t kBytesPerPieceAtLeast = 1024 * 1024;
 
 } // namespace
 
@@ -25,12 +28,13 @@ void LineList::LoadFromBytes(std::string_view bytes)
     file_.reset();
 }
 
-bool LineList::LoadFromFile(const std::string& path)
+bool LineList::LoadFromFile(const std::string& path, const PartRunner* runner, std::size_t pieces)
 {
     std::optional<FileText> file = FileText::Read(path, std::exchange(room_.text, std::nullopt));
     if (!file)
         return false;
-    SplitCardFileLines(file->Bytes(), lines_); // into the room of the last load
+    const std::size_t worthIt = file->Bytes().size() / kBytesPerPieceAtLeast;
+    SplitCardFileLines(file->Bytes(), lines_, runner, std::clamp<std::size_t>(worthIt, 1, pieces));
     // The lines end at the first NUL at the latest: what follows is never read.
     file->Shrink(lines_.empty()
                      ? 0

@@ -5,6 +5,7 @@
 // CR LF. The bytes are never converted.
 
 #include <fileio/whole_file.h>
+#include <text/line_splitting.h>
 
 #include <cstddef>
 #include <memory>
@@ -23,8 +24,10 @@ namespace qnd {
 class LineList {
 public:
     // Replaces the content with the file's lines. False, with the content
-    // unchanged, when the file cannot be opened or read.
-    bool LoadFromFile(const std::string& path);
+    // unchanged, when the file cannot be opened or read. A large file is
+    // split on the runner's threads, in up to pieces pieces.
+    bool LoadFromFile(const std::string& path, const PartRunner* runner = nullptr,
+                      std::size_t pieces = 1);
     // Replaces the content with the lines of bytes.
     void LoadFromBytes(std::string_view bytes);
     // Creates or replaces the file atomically; throws FileError with
