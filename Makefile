@@ -8,6 +8,7 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+TSAN_BUILD ?= build-tsan
 PACKAGE_BUILD ?= build-package
 JOBS       ?= $(shell nproc)
 # make run serves the sample update folder here, so the build the tests and
@@ -23,7 +24,7 @@ WERROR     := -DQUENDLE_WERROR=ON
 SAN_ENV    := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
               UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all deps test-deps build test test-plain test-asan test-fuzz bench run package package-check clean
+.PHONY: all deps test-deps build test test-plain test-asan test-fuzz test-tsan bench run package package-check clean
 
 all: build
 
@@ -65,16 +66,31 @@ test-fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	ctest --no-tests=error --test-dir $(FUZZ_BUILD) --output-on-failure -j $(JOBS)
 
+# ThreadSanitizer, with clang, over the groups that run threads: the card
+# data (the search copy's workers), the update (the transfer thread) and the
+# windows (Qt's painting threads). tests/tsan/qt.supp leaves out what code
+# inside Qt's own libraries does, which TSan cannot follow in a Qt not built
+# for it; any report about the program's code fails the run.
+TSAN_ENV := TSAN_OPTIONS=suppressions=$(CURDIR)/tests/tsan/qt.supp:halt_on_error=1:second_deadlock_stack=1
+
+test-tsan: test-deps
+	CC=clang CXX=clang++ cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENDLE_TSAN=ON $(WERROR)
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	$(TSAN_ENV) ctest --no-tests=error --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) \
+	  -L 'carddata|update|window'
+
 run: build
 	scripts/run-demo.sh $(BUILD) $(UPDATE_PORT)
 
-# The first keystrokes once more with the process held to two cores.
+# Last, the first keystrokes once more with the process held to two cores.
 bench: build
 	$(BUILD)/bench/search_bench
 	$(BUILD)/bench/window_bench
+	$(BUILD)/bench/card_text_bench
+	$(BUILD)/bench/settings_bench
 	taskset -c 0,1 $(BUILD)/bench/window_bench \
 	  --benchmark_filter='KeystrokeAndSearch/(100000|1000000)|FirstKeystroke|AfterStartUp'
-
 
 # A release build of its own, never against the local test server or the
 # throw-away key of the builds above: without UPDATE_URL it has no online
@@ -97,4 +113,4 @@ package-check: package test-deps
 	  tests/install/fresh_root_check.sh "$$deb" $(PACKAGE_BUILD)/artefacts
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(TSAN_BUILD) $(PACKAGE_BUILD)

@@ -459,8 +459,8 @@ void PrintPeakKilobytes()
 
 // The child: loads the card file, searches an ASCII and a hiragana keyword
 // and prints its peak resident memory (VmHWM) in kilobytes; then reloads it
-// as the ONLINE lamp does (the results let go of first), searches again and
-// prints the peak once more.
+// while the results still hold the old lines, as the ONLINE lamp does,
+// searches again and prints the peak once more.
 int MemoryChild(const char* dir)
 {
     CardData cards(dir);
@@ -469,7 +469,6 @@ int MemoryChild(const char* dir)
     cards.SearchCards("e");
     cards.SearchCards(FromUtf8("どらごん").value());
     PrintPeakKilobytes();
-    cards.ClearResultList();
     if (!cards.LoadCardList(std::string(dir) + kCardFileName, false))
         return 1;
     cards.SearchCards("e");

@@ -52,7 +52,9 @@ TEST_F(CardPanelTest, LitBoxes)
         {"3x", {}},
         {"", {}},
     };
-    for (const auto& [pips, lit] : cases) {
+    for (const auto& [pips, litBoxes] : cases) {
+        // A lambda may not capture a structured binding before clang 16.
+        const std::set<int>& lit = litBoxes;
         QImage panel = Draw(TestCard().Set(kFieldPips, pips));
         // From the left of the box row (past the range grid) to its right end.
         ExpectPixels(

@@ -127,5 +127,54 @@ TEST_F(CardTextRule, ShortCardLineShowsEmptyHeadLines)
             {{"x", 0xDEEDF0}, {"", 0xDEEDF0}, {"", 0xDEEDF0}, {"－－－－－－－－－－", 0xDEEDF0}}));
 }
 
+// Limits small enough to read: the cut comes where each limit says, "…"
+// stands for what is left out, and ability lines past the end are not
+// looked at.
+TEST_F(CardTextRule, TextPastTheLimitsIsCutAndEndsInALeftOutLine)
+{
+    // The separator is 20 bytes: a line of exactly the limit stays whole.
+    const CardTextLimits limits{.lineBytes = 20, .lines = 8, .totalBytes = 1000};
+    const std::string twenty(20, 'a');
+    struct Case {
+        const char* what;
+        std::vector<std::string> abilities;
+        std::vector<Shown> shown; // after the head lines
+    };
+    const Case cases[] = {
+        {"a line of the limit is whole", {"＋" + twenty}, {{twenty, 0xFFCCBB}}},
+        {"a longer line is cut, followed by the left-out line, and the text goes on",
+         {"＋" + twenty + "bc", "※C"},
+         {{twenty, 0xFFCCBB}, {"…", 0xFFCCBB}, {"※C", 0x99AAFF}}},
+        {"the cut keeps a double-byte character whole",
+         {"＋" + twenty.substr(1) + "Ａ"},
+         {{twenty.substr(1), 0xFFCCBB}, {"…", 0xFFCCBB}}},
+        {"past the last line the text ends",
+         {"＋1", "＋2", "＋3", "＋4", "＋5", "＋6"},
+         {{"1", 0xFFCCBB}, {"2", 0xFFCCBB}, {"3", 0xFFCCBB}, {"4", 0xFFCCBB}, {"…", 0xFFCCBB}}},
+        {"explanations count as lines",
+         {"＋A", "＋A", "＋x"},
+         {{"A", 0xFFCCBB},
+          {"　e1", 0xFFCCBB},
+          {"　e2", 0xFFCCBB},
+          {"A", 0xFFCCBB},
+          {"…", 0xFFCCBB}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Shown> expected = kHead;
+        expected.insert(expected.end(), c.shown.begin(), c.shown.end());
+        EXPECT_EQ(CardTextLines(Card(c.abilities), data_, limits), InSjis(expected));
+    }
+
+    // The bytes in all: the head lines take 4 + 3 + 4 bytes, so of a budget
+    // of 21 the separator gets 10 and the text ends there.
+    const CardTextLimits fewBytes{.lineBytes = 100, .lines = 100, .totalBytes = 21};
+    EXPECT_EQ(CardTextLines(Card({"＋A"}), data_, fewBytes), InSjis({{"name", 0xDEEDF0},
+                                                                     {"cat", 0xDEEDF0},
+                                                                     {"desc", 0xDEEDF0},
+                                                                     {"－－－－－", 0xDEEDF0},
+                                                                     {"…", 0xDEEDF0}}));
+}
+
 } // namespace
 } // namespace qnd

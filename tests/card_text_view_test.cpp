@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -478,6 +479,34 @@ TEST_F(ShownView, ScrollBarSettingKeepsTextAndPosition)
     EXPECT_EQ(view_->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     EXPECT_TRUE(Bar()->isVisible());
     EXPECT_EQ(view_->toPlainText(), text);
+}
+
+// Cards far past any real one: the text is cut at the view's limits and
+// says so in a last "…" line, and a run without a break wraps inside itself
+// instead of making one line as long as the run.
+TEST_F(ShownView, LongFieldsAndManyAbilitiesAreCutAndEndInALeftOutLine)
+{
+    const Explanations none({});
+    const std::string run(300 * 1000, 'a');
+    FillCardText(*view_, Card("name", "cat", run, {"＋A"}), none.Data());
+    const std::vector<ShownLine> shown = ShownLines(*view_);
+    ASSERT_EQ(shown.size(), 6u);
+    EXPECT_EQ(shown[2], (ShownLine{run.substr(0, kCardTextLimits.lineBytes), kHeadInk}));
+    EXPECT_EQ(shown[3], (ShownLine{"…", kHeadInk}));
+    EXPECT_EQ(shown[4], (ShownLine{kSeparator, kHeadInk}));
+    EXPECT_EQ(shown[5], (ShownLine{"A", kPlusInk}));
+    const QTextBlock cut = view_->document()->findBlockByNumber(2);
+    view_->document()->documentLayout()->blockBoundingRect(cut); // lays the block out
+    EXPECT_GT(cut.layout()->lineCount(), 10) << "an unbroken run must wrap anywhere";
+    for (int i = 0; i < cut.layout()->lineCount(); ++i)
+        EXPECT_LE(cut.layout()->lineAt(i).naturalTextWidth(), view_->viewport()->width());
+
+    std::vector<std::string> abilities(100000, "＋x");
+    FillCardText(*view_, Card("name", "cat", "desc", abilities), none.Data());
+    const std::vector<ShownLine> many = ShownLines(*view_);
+    ASSERT_EQ(many.size(), kCardTextLimits.lines + 1);
+    EXPECT_EQ(many[kCardTextLimits.lines - 1], (ShownLine{"x", kPlusInk}));
+    EXPECT_EQ(many.back(), (ShownLine{"…", kPlusInk}));
 }
 
 } // namespace

@@ -6,9 +6,16 @@
 #include <gtest/gtest.h>
 #include <support/test_support.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace qnd {
 namespace {
@@ -227,6 +234,149 @@ TEST_F(Explanations, EmptyOrMissingListExplainsNothing)
     ASSERT_TRUE(data_.LoadExplanationList(appDir_ + kExplanationFileName));
     EXPECT_FALSE(data_.LoadExplanationList(appDir_ + "missing.csv"));
     EXPECT_EQ(data_.FindExplanation("+Strike"), "1,+Strike,Hits");
+}
+
+// What is not a regular file is never waited on and never read: the loads
+// treat it as a missing file. A card, explanation or revision file past the
+// size limit is not read either, and says so.
+class UnusualFiles : public CardListLoad {
+protected:
+    // Loads the cards and the explanations once each, with a watch on any
+    // FIFO among the three files, from a folder that held one card and one
+    // explanation before.
+    void LoadOver(bool online)
+    {
+        test::FifoWatch watch(
+            {CardPath(), appDir_ + kExplanationFileName, appDir_ + kRevisionFileName},
+            std::chrono::seconds(5));
+        cardsRead_ = data_.LoadCardList(CardPath(), online);
+        explanationsRead_ = data_.LoadExplanationList(appDir_ + kExplanationFileName);
+        EXPECT_FALSE(watch.TimedOut()) << "a load waited on a FIFO";
+    }
+    void LoadOrdinaryFiles()
+    {
+        for (const char* name : {kCardFileName, kExplanationFileName})
+            std::filesystem::remove(appDir_ + name);
+        WriteCards({Card("1", "Alpha")});
+        Write(kExplanationFileName, {"1,+Strike,Hits"});
+        ASSERT_TRUE(data_.LoadCardList(CardPath(), false));
+        ASSERT_TRUE(data_.LoadExplanationList(appDir_ + kExplanationFileName));
+    }
+    void ExpectListsAsBefore() const
+    {
+        EXPECT_EQ(data_.CardList().Lines(), Lines{Card("1", "Alpha")});
+        EXPECT_EQ(data_.ExplanationList().Lines(), Lines{"1,+Strike,Hits"});
+    }
+    void Replace(const std::string& name, const std::function<void(const std::string&)>& make)
+    {
+        std::filesystem::remove(appDir_ + name);
+        make(appDir_ + name);
+    }
+
+    ReadResult cardsRead_ = ReadStatus::Read;
+    ReadResult explanationsRead_ = ReadStatus::Read;
+};
+
+TEST_F(UnusualFiles, FifoFolderOrDeviceInPlaceOfADataFileIsUnreadable)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"FIFO", [](const std::string& path) { test::MakeFifo(path); }},
+        {"folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+        {"device",
+         [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadOrdinaryFiles();
+        Replace(kCardFileName, c.make);
+        Replace(kExplanationFileName, c.make);
+        LoadOver(true);
+        EXPECT_EQ(cardsRead_, ReadStatus::Unreadable);
+        EXPECT_EQ(explanationsRead_, ReadStatus::Unreadable);
+        ExpectListsAsBefore();
+    }
+}
+
+TEST_F(UnusualFiles, RevisionFileThatIsAFifoLeavesTheCardsUnrevised)
+{
+    WriteCards({Card("1", "Alpha")});
+    test::MakeFifo(appDir_ + kRevisionFileName);
+    LoadOver(true);
+    EXPECT_TRUE(cardsRead_);
+    EXPECT_EQ(data_.CardList().Lines(), Lines{Card("1", "Alpha")});
+}
+
+TEST_F(UnusualFiles, DataFilesPastTheLimitAreNotRead)
+{
+    LoadOrdinaryFiles();
+    constexpr auto kPastLimit = static_cast<off_t>(kMaxLineFileBytes) + 1;
+    Replace(kCardFileName, [](const std::string& path) { test::MakeSparseFile(path, kPastLimit); });
+    Replace(kExplanationFileName,
+            [](const std::string& path) { test::MakeSparseFile(path, kPastLimit); });
+    LoadOver(false);
+    EXPECT_EQ(cardsRead_, ReadStatus::TooLarge);
+    EXPECT_EQ(explanationsRead_, ReadStatus::TooLarge);
+    ExpectListsAsBefore();
+
+    // A revision file past the limit leaves the cards read and unrevised,
+    // and the card data can tell which file it was.
+    WriteCards({Card("1", "Alpha")});
+    test::MakeSparseFile(appDir_ + kRevisionFileName, kPastLimit);
+    EXPECT_TRUE(data_.LoadCardList(CardPath(), true));
+    EXPECT_EQ(data_.RevisionFileStatus(), ReadStatus::TooLarge);
+    EXPECT_EQ(data_.CardList().Lines(), Lines{Card("1", "Alpha")});
+}
+
+// Out of memory in the middle of revisions, in a child process under an
+// address space limit: the load and the revisions alone give OutOfMemory and
+// leave the card list exactly as it was, where an uncaught std::bad_alloc
+// would end the program.
+TEST_F(CardListLoad, OutOfMemoryDuringRevisionsLeavesTheListAsItWas)
+{
+#ifdef QUENDLE_TEST_NO_MEMORY_LIMIT
+    GTEST_SKIP() << "this build's allocator does not run under an address space limit";
+#else
+    WriteCards({Card("1", "Alpha"), Card("2", "Beta")});
+    // Every line renames the card again, so each one makes a new line: far
+    // more memory than the limit leaves.
+    std::string revisions;
+    for (int i = 0; i < 200000; ++i)
+        revisions += "0,Alpha,16," + std::string(60, static_cast<char>('a' + i % 26)) + "\r\n";
+    test::WriteFileBytes(appDir_ + kRevisionFileName, revisions);
+    const auto revisionBytes = static_cast<rlim_t>(revisions.size());
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CardData data(appDir_);
+        bool passed = static_cast<bool>(data.LoadCardList(CardPath(), false));
+        const Lines before = data.CardList().Lines();
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        rlim_t mapped = 0;
+        while (std::getline(status, line))
+            if (line.starts_with("VmSize:"))
+                mapped = static_cast<rlim_t>(std::stoull(line.substr(7))) * 1024;
+        rlimit limit{};
+        ::getrlimit(RLIMIT_AS, &limit);
+        // Room for the revision file's bytes, and not for the lines it makes.
+        limit.rlim_cur = mapped + revisionBytes + (rlim_t{4} << 20);
+        passed = passed && ::setrlimit(RLIMIT_AS, &limit) == 0;
+        passed = passed && data.LoadCardList(CardPath(), true) == ReadStatus::OutOfMemory;
+        passed = passed && data.CardList().Lines() == before;
+        passed =
+            passed && data.ApplyRevisions(appDir_ + kRevisionFileName) == ReadStatus::OutOfMemory;
+        passed = passed && data.CardList().Lines() == before;
+        ::_exit(passed ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+#endif
 }
 
 } // namespace

@@ -140,40 +140,6 @@ TEST_F(LineListFile, LoadReplacesContent)
     EXPECT_TRUE(list.Empty());
 }
 
-// A cleared list reads the next file into the memory of the last one, but
-// only when no other list holds lines of it: results that share the old
-// lines keep them as they were. Files larger and smaller than the last, and
-// a NUL that ends one early, must not leave old bytes in the lines.
-TEST_F(LineListFile, ReloadAfterClearKeepsSharedLinesIntact)
-{
-    const std::string path = PathOf("cards.csv");
-    const std::string big(5000, 'b');
-    WriteFileBytes(path, "first\r\n" + big + "\r\n");
-    LineList list;
-    ASSERT_TRUE(list.LoadFromFile(path));
-
-    LineList results;
-    results.StartSharing(list);
-    results.AddLineOf(list, 0);
-    list.Clear(); // the results still hold the first file
-    WriteFileBytes(path, "second\r\n");
-    ASSERT_TRUE(list.LoadFromFile(path));
-    EXPECT_EQ(list.Lines(), (Lines{"second"}));
-    EXPECT_EQ(results.Lines(), (Lines{"first"}));
-
-    results.Clear();
-    list.Clear(); // nothing else holds the second file: its memory is kept
-    for (const std::string& bytes : {std::string("third\nx"), "a\n" + big + big,
-                                     std::string("z\n\0", 3) + big, std::string()}) {
-        WriteFileBytes(path, bytes);
-        LineList expected;
-        expected.LoadFromBytes(bytes);
-        ASSERT_TRUE(list.LoadFromFile(path));
-        EXPECT_EQ(list.Lines(), expected.Lines()) << bytes.size() << " bytes";
-        list.Clear();
-    }
-}
-
 TEST_F(LineListFile, SaveWritesCrLfAfterEveryLine)
 {
     const std::string path = PathOf("out.txt");

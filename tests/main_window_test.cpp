@@ -23,11 +23,20 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace qnd {
 namespace {
@@ -374,6 +383,154 @@ TEST_F(MainWindowTest, MinimiseFramesTheWindowAndTheNextActivationTakesItBack)
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_FALSE(window.mask().isEmpty());
     EXPECT_TRUE(window.isVisible());
+}
+
+// A FIFO in place of a data file or of qnd.ini is never waited on: the
+// window opens as without the file, and the ONLINE lamp reloads without it.
+TEST_F(MainWindowTest, FifosInPlaceOfItsFilesHoldNeitherStartUpNorTheOnlineLamp)
+{
+    const std::vector<std::string> fifos = {
+        dir_.File(kCardFileName), dir_.File(kExplanationFileName), dir_.File(kRevisionFileName),
+        dir_.File(kSettingsFileName)};
+    for (const std::string& fifo : fifos)
+        test::MakeFifo(fifo);
+    {
+        test::FifoWatch watch(fifos, std::chrono::seconds(5));
+        MainWindow& window = Open();
+        EXPECT_FALSE(watch.TimedOut()) << "start-up waited on a FIFO";
+        EXPECT_EQ(window.data().CardList().Count(), 0u);
+        EXPECT_EQ(window.currentSettings(), Settings{});
+    }
+
+    // Real card files now, and then a FIFO put in place of the card file
+    // while the window runs.
+    std::filesystem::remove(dir_.File(kCardFileName));
+    std::filesystem::remove(dir_.File(kSettingsFileName));
+    std::filesystem::copy_file(std::string(QUENDLE_SAMPLE_DIR) + kCardFileName,
+                               dir_.File(kCardFileName));
+    window_.reset();
+    MainWindow& window = Open();
+    const std::size_t cards = window.data().CardList().Count();
+    ASSERT_GT(cards, 90u);
+    std::filesystem::remove(dir_.File(kCardFileName));
+    test::MakeFifo(dir_.File(kCardFileName));
+    test::FifoWatch watch(fifos, std::chrono::seconds(5));
+    Press(15, 38);
+    EXPECT_FALSE(watch.TimedOut()) << "the ONLINE lamp waited on a FIFO";
+    EXPECT_TRUE(window.currentSettings().Online);
+    EXPECT_EQ(window.data().CardList().Count(), cards);
+    EXPECT_NE(StoredSettings().find("Online=1"), std::string::npos);
+    EXPECT_TRUE(reports_.empty());
+}
+
+// A data file past the size limit is not read and is named in one report,
+// made once the window is up rather than inside its creation.
+TEST_F(MainWindowTest, DataFilesTooLargeToReadAreNamedInOneReport)
+{
+    constexpr auto kPastLimit = static_cast<off_t>(kMaxLineFileBytes) + 1;
+    test::MakeSparseFile(dir_.File(kCardFileName), kPastLimit);
+    test::MakeSparseFile(dir_.File(kExplanationFileName), kPastLimit);
+    MainWindow& window = Open();
+    EXPECT_TRUE(reports_.empty());
+    QCoreApplication::processEvents();
+    const auto tooLarge = [this](const char* name) {
+        return QString::fromUtf8("ファイル %1 が大きすぎます")
+            .arg(QString::fromStdString(dir_.File(name)));
+    };
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(reports_[0], tooLarge(kCardFileName) + "\n" + tooLarge(kExplanationFileName));
+    EXPECT_EQ(window.data().CardList().Count(), 0u);
+
+    // The revision file, read at the ONLINE lamp: the cards come unrevised.
+    std::filesystem::remove(dir_.File(kCardFileName));
+    std::filesystem::copy_file(std::string(QUENDLE_SAMPLE_DIR) + kCardFileName,
+                               dir_.File(kCardFileName));
+    test::MakeSparseFile(dir_.File(kRevisionFileName), kPastLimit);
+    Press(15, 38);
+    ASSERT_EQ(reports_.size(), 2u);
+    EXPECT_EQ(reports_[1], tooLarge(kRevisionFileName));
+    EXPECT_GT(window.data().CardList().Count(), 90u);
+    EXPECT_TRUE(window.currentSettings().Online);
+}
+
+// Out of memory, in a child process of this test program under an address
+// space limit: the window
+// must neither abort nor show the library's text, a failed reload must leave
+// the card list and the lamp as they were and say so once, and the window
+// must go on painting although no thread can be started any more.
+[[maybe_unused]] constexpr const char* kOutOfMemoryChild = "QUENDLE_TEST_OUT_OF_MEMORY_DIR";
+
+// The address space this process has mapped, in bytes.
+[[maybe_unused]] rlim_t MappedBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmSize:"))
+            return static_cast<rlim_t>(std::stoull(line.substr(7))) * 1024;
+    return 0;
+}
+
+[[maybe_unused]] void OutOfMemoryChild(const std::string& appDir)
+{
+    MainWindow window(appDir);
+    std::vector<QString> reports;
+    window.reporter().SetSink([&](const QString& text) { reports.push_back(text); });
+    window.show();
+    QCoreApplication::processEvents();
+    const std::size_t cards = window.data().CardList().Count();
+    ASSERT_GT(cards, 90u);
+
+    // A card file far larger than what is left, and room for neither it nor
+    // one more thread's stack.
+    test::MakeSparseFile(appDir + kCardFileName, off_t{256} << 20);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = MappedBytes() + (rlim_t{6} << 20);
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+
+    QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(15, 38));
+    EXPECT_FALSE(window.currentSettings().Online) << "the lamp must show the list it kept";
+    EXPECT_EQ(PixelAt(window.backBuffer(), 15, 38), kLampOff);
+    EXPECT_EQ(window.data().CardList().Count(), cards);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], QString::fromUtf8("メモリが足りません。カードデータは元のままです。"));
+
+    // The kept list is searched, and the window is painted.
+    window.keywordBox()->setText(QString::fromUtf8("番犬"));
+    EXPECT_NE(window.resultGrid()->cellText(0), kNoResultsRow);
+    window.repaint();
+    EXPECT_FALSE(window.grab().isNull());
+    EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST_F(MainWindowTest, OutOfMemoryIsOneClearMessageAndTheWindowGoesOn)
+{
+#ifdef QUENDLE_TEST_NO_MEMORY_LIMIT
+    GTEST_SKIP() << "this build's allocator does not run under an address space limit";
+#else
+    if (const char* dir = std::getenv(kOutOfMemoryChild)) {
+        OutOfMemoryChild(dir);
+        return;
+    }
+    CopySampleData();
+    WriteSettings("OnlineUpdate=0\r\n");
+    std::array<char, 4096> self{};
+    ASSERT_GT(::readlink("/proc/self/exe", self.data(), self.size() - 1), 0);
+    const std::string command =
+        "env " + std::string(kOutOfMemoryChild) + "='" + dir_.Path().string() + "/' timeout 60 '" +
+        self.data() +
+        "' --gtest_filter=MainWindowTest.OutOfMemoryIsOneClearMessageAndTheWindowGoesOn 2>&1";
+    FILE* child = ::popen(command.c_str(), "r");
+    ASSERT_NE(child, nullptr);
+    std::string output;
+    std::array<char, 4096> chunk{};
+    while (std::size_t got = std::fread(chunk.data(), 1, chunk.size(), child))
+        output.append(chunk.data(), got);
+    const int status = ::pclose(child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+#endif
 }
 
 } // namespace

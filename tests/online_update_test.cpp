@@ -197,11 +197,14 @@ protected:
         EXPECT_EQ(AppDirEntries().size(), kOldFiles.size() + 1); // + qnd.ini
     }
 
+    // The folder's entries but the settings' lock file, which saves leave
+    // in place.
     std::vector<std::string> AppDirEntries() const
     {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(appDir_.Path()))
-            names.push_back(entry.path().filename().string());
+            if (entry.path().filename() != std::string(qnd::kSettingsFileName) + ".lock")
+                names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }

@@ -6,8 +6,13 @@
 #include <support/test_support.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -39,6 +44,17 @@ protected:
         } catch (const qnd::FileError& error) {
             EXPECT_EQ(error.what(), IniPath() + " に書き込めません");
         }
+    }
+
+    // The folder's entries but the lock file, which saves leave in place:
+    // a failed save leaves no temporary file behind.
+    std::vector<std::string> FolderEntries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_.Path()))
+            if (entry.path().filename() != kIniName + ".lock")
+                names.push_back(entry.path().filename().string());
+        return names;
     }
 
     const qnd::test::TempDir dir_{"qnd_settings_"};
@@ -283,7 +299,7 @@ TEST_F(SettingsTest, FailedSaveLeavesThePreviousFileAsItWas)
             ExpectSaveFails(kMixed);
         }
         EXPECT_EQ(IniBytes(), c.previous);
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir_.Path()), fs::directory_iterator()), 1);
+        EXPECT_EQ(FolderEntries(), std::vector<std::string>{kIniName});
     }
 }
 
@@ -299,7 +315,7 @@ TEST_F(SettingsTest, ReadOnlySettingsFileIsLeftAsTheUserFrozeIt)
 
     EXPECT_EQ(IniBytes(), frozen);
     EXPECT_EQ(fs::status(IniPath()).permissions(), fs::perms::owner_read | fs::perms::group_read);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.Path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{kIniName});
 }
 
 // A settings file kept elsewhere (a dotfiles folder, say) and linked into
@@ -323,4 +339,98 @@ TEST_F(SettingsTest, MissingFolderFailsWithItsPath)
     appDir_ += "missing/";
     ExpectSaveFails(kDefaults);
     EXPECT_FALSE(fs::exists(appDir_));
+}
+
+// Two copies of the program on one AppDir, as two processes: each save
+// writes what that copy changed over the file as the other left it.
+class TwoCopies : public SettingsTest {
+protected:
+    // Runs body in a child process; it passes when body returns true.
+    static pid_t Start(const std::function<bool()>& body)
+    {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            bool passed = false;
+            try {
+                passed = body();
+            } catch (...) {
+            }
+            ::_exit(passed ? 0 : 1);
+        }
+        return child;
+    }
+    static bool Passed(pid_t child)
+    {
+        int status = 0;
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+               WEXITSTATUS(status) == 0;
+    }
+};
+
+// The case that offered one update twice: copy A updates to version 3,
+// then copy B, started before that, switches ONLINE.
+TEST_F(TwoCopies, ASaveKeepsTheOtherCopysDataVerAndOptions)
+{
+    qnd::SaveSettings(kDefaults, appDir_);
+    qnd::Settings b = qnd::LoadSettings(appDir_);
+    qnd::Settings bSaved = b;
+
+    ASSERT_TRUE(Passed(Start([this] {
+        qnd::Settings a = qnd::LoadSettings(appDir_);
+        qnd::Settings aSaved = a;
+        a.DataVer = "3";
+        a.noScrollBar = true;
+        qnd::SaveSettings(a, appDir_, &aSaved);
+        return aSaved == a;
+    })));
+
+    b.Online = true;
+    qnd::SaveSettings(b, appDir_, &bSaved);
+    qnd::Settings expected = kDefaults;
+    expected.DataVer = "3";
+    expected.noScrollBar = true;
+    expected.Online = true;
+    EXPECT_EQ(qnd::LoadSettings(appDir_), expected);
+    EXPECT_EQ(bSaved, b);
+}
+
+// Saves at the same time take turns under the lock: neither copy's last
+// value is lost to the other's read and write of the whole file. The first
+// copy saves all the time, so that the second one's saves, its last among
+// them, fall while the first has read the file and not yet replaced it.
+TEST_F(TwoCopies, SavesAtTheSameTimeLoseNothing)
+{
+    qnd::SaveSettings(kDefaults, appDir_);
+    constexpr int kSaves = 30;
+    constexpr int kBusySaves = 300;
+    const auto copy = [this](bool first) {
+        return [this, first] {
+            qnd::Settings mine = qnd::LoadSettings(appDir_);
+            qnd::Settings saved = mine;
+            for (int i = 1; i <= (first ? kBusySaves : kSaves); ++i) {
+                if (first)
+                    mine.StayOnTop = i % 2 == 1;
+                else
+                    mine.DataVer = std::to_string(i);
+                qnd::SaveSettings(mine, appDir_, &saved);
+            }
+            return true;
+        };
+    };
+    const pid_t a = Start(copy(true));
+    const pid_t b = Start(copy(false));
+    EXPECT_TRUE(Passed(a));
+    EXPECT_TRUE(Passed(b));
+    const qnd::Settings stored = qnd::LoadSettings(appDir_);
+    EXPECT_FALSE(stored.StayOnTop); // the last save of the first copy
+    EXPECT_EQ(stored.DataVer, std::to_string(kSaves));
+}
+
+// Without what it saved last, a save writes every key, as one copy alone
+// always has.
+TEST_F(TwoCopies, ASaveWithoutItsLastSavedSettingsWritesThemAll)
+{
+    WriteIni("[qnd]\r\nDataVer=7\r\nOnline=1\r\n");
+    qnd::SaveSettings(kDefaults, appDir_);
+    EXPECT_EQ(qnd::LoadSettings(appDir_), kDefaults);
 }

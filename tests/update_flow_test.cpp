@@ -331,8 +331,10 @@ TEST_F(UpdateFlow, CancelDuringTheTransferStoresNothingAndSaysNothing)
          [](UpdateProgressDialog& p) { QTest::mouseClick(p.cancelButton(), Qt::LeftButton); }},
         {"Escape", [](UpdateProgressDialog& p) { QTest::keyClick(&p, Qt::Key_Escape); }},
     };
-    for (const auto& [what, stop] : ways) {
+    for (const auto& [what, stopWay] : ways) {
         SCOPED_TRACE(what);
+        // A lambda may not capture a structured binding before clang 16.
+        const auto& stop = stopWay;
         MainWindow& window = Open();
         const std::string oldCards = AppFile(kCardFileName);
         const std::size_t requestsBefore = Requests().size();

@@ -105,11 +105,13 @@ protected:
         EXPECT_EQ(names, wanted);
     }
 
+    // The settings' lock file, which every save leaves beside qnd.ini, aside.
     std::vector<std::string> Entries() const
     {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(dir_.Path()))
-            names.push_back(entry.path().filename().string());
+            if (entry.path().filename() != "qnd.ini.lock")
+                names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }

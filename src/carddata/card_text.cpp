@@ -2,10 +2,12 @@
 
 #include <carddata/fieldcodes.h> // TextBefore, TextAfter
 #include <text/commatext.h>
+#include <text/cp932.h>
 #include <text/sjis_literal.h>
 
 #include <array>
 #include <string_view>
+#include <utility>
 
 namespace qnd {
 namespace {
@@ -53,25 +55,90 @@ std::string ShownText(const Mark& mark, std::string_view line)
                                                   : TextBefore(kOpenParen, line);
 }
 
+// Collects the shown lines and cuts them at the limits. A line cut at its
+// length is followed by the "…" line, and the text goes on; once the lines
+// or the bytes are used up, the "…" line ends it.
+class CappedLines {
+public:
+    explicit CappedLines(const CardTextLimits& limits) : limits_(limits) {}
+
+    bool Full() const { return full_; }
+    // Adds the line unless the text is full. A "…" line counts as a line
+    // but not as bytes.
+    void Add(std::string_view text, Color color)
+    {
+        if (full_)
+            return;
+        if (lines_.size() >= limits_.lines) {
+            EndWithLeftOut(color);
+            return;
+        }
+        const bool longLine = text.size() > limits_.lineBytes;
+        if (longLine)
+            text = CutAtCharacter(text, limits_.lineBytes);
+        const std::size_t room = limits_.totalBytes - bytes_;
+        if (text.size() > room) {
+            if (const std::string_view start = CutAtCharacter(text, room); !start.empty())
+                Push(start, color);
+            EndWithLeftOut(color);
+            return;
+        }
+        Push(text, color);
+        if (longLine)
+            lines_.push_back({std::string(kLeftOutLine), color});
+    }
+    std::vector<CardTextLine> Take() { return std::move(lines_); }
+
+private:
+    // The longest start of text of at most bytes that ends on a character.
+    static std::string_view CutAtCharacter(std::string_view text, std::size_t bytes)
+    {
+        std::size_t end = 0;
+        while (end < text.size()) {
+            const std::size_t next = end + CharLength(text, end);
+            if (next > bytes)
+                break;
+            end = next;
+        }
+        return text.substr(0, end);
+    }
+    void Push(std::string_view text, Color color)
+    {
+        lines_.push_back({std::string(text), color});
+        bytes_ += text.size();
+    }
+    void EndWithLeftOut(Color color)
+    {
+        lines_.push_back({std::string(kLeftOutLine), color});
+        full_ = true;
+    }
+
+    const CardTextLimits& limits_;
+    std::vector<CardTextLine> lines_;
+    std::size_t bytes_ = 0;
+    bool full_ = false;
+};
+
 } // namespace
 
-std::vector<CardTextLine> CardTextLines(const CardRecord& card, const CardData& data)
+std::vector<CardTextLine> CardTextLines(const CardRecord& card, const CardData& data,
+                                        const CardTextLimits& limits)
 {
-    std::vector<CardTextLine> lines;
+    CappedLines lines(limits);
     Color color = kCardTextHeadColor;
     for (std::string_view head : {card.Name(), card.Category(), card.Description(), kSeparatorLine})
-        lines.push_back({std::string(head), color});
-    for (std::size_t i = 0; i < card.AbilityCount(); ++i) {
+        lines.Add(head, color);
+    for (std::size_t i = 0; i < card.AbilityCount() && !lines.Full(); ++i) {
         const std::string_view ability = card.Ability(i);
         if (const Mark* mark = MarkOf(ability)) {
             color = mark->color;
-            lines.push_back({ShownText(*mark, ability), color});
+            lines.Add(ShownText(*mark, ability), color);
         }
         const Fields explanation = SplitFields(data.FindExplanation(ability));
         for (std::size_t j = kFirstExplanationField; j < explanation.size(); ++j)
-            lines.push_back({std::string(kIndent) + explanation[j], color});
+            lines.Add(std::string(kIndent) + explanation[j], color);
     }
-    return lines;
+    return lines.Take();
 }
 
 } // namespace qnd

@@ -10,7 +10,9 @@
 #include <carddata/cardrecord.h>
 #include <look/palette.h> // Color
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qnd {
@@ -28,8 +30,25 @@ struct CardTextLine {
     bool operator==(const CardTextLine&) const = default;
 };
 
+// How much of one card the text shows. No real card comes near: a line is
+// a field of a few dozen characters and a card has a few dozen lines. A card
+// past them (a field of megabytes without a break, a hundred thousand
+// ability lines) would take the view seconds to minutes to lay out, so its
+// text is cut, and a line of its own, "…", says that more was left out.
+struct CardTextLimits {
+    std::size_t lineBytes = 2048;   // one shown line; a longer one is cut and followed by "…"
+    std::size_t lines = 400;        // past these the text ends in "…"
+    std::size_t totalBytes = 16384; // so does it past this many bytes in all
+};
+inline constexpr CardTextLimits kCardTextLimits{};
+// The line that stands for text left out: "…" (Shift-JIS).
+inline constexpr std::string_view kLeftOutLine = "\x81\x63";
+
 // The card's lines; explanations come from the explanation list of data,
-// looked up by each whole ability line, mark included.
-std::vector<CardTextLine> CardTextLines(const CardRecord& card, const CardData& data);
+// looked up by each whole ability line, mark included. Within limits: the
+// lines and their colours are the card's own up to the cut, and an ability
+// past the last line shown is not looked up at all.
+std::vector<CardTextLine> CardTextLines(const CardRecord& card, const CardData& data,
+                                        const CardTextLimits& limits = kCardTextLimits);
 
 } // namespace qnd

@@ -1,11 +1,12 @@
 #include <carddata/carddata.h>
 
 #include <carddata/cardrecord.h>
-#include <fileio/whole_file.h>
 #include <text/commatext.h>
 #include <text/cp932.h>
 #include <text/whole_numbers.h>
 
+#include <functional>
+#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -50,44 +51,99 @@ std::string NameOf(std::string_view cardLine)
 
 } // namespace
 
-bool CardData::LoadCardList(const std::string& path, bool online)
+// Every step that allocates can throw std::bad_alloc; the lists are only
+// replaced once the new content is whole, and a card list that revisions
+// had begun to change is put back as it was.
+ReadResult CardData::LoadCardList(const std::string& path, bool online)
 {
-    if (!CanOpenForReading(path))
-        return false;
-    // The old lines go before the new file is read: once nothing else shares
-    // them (the window lets go of its results first), a reload holds one
-    // card file in memory, not two.
-    BeforeCardListChanges();
-    cardList_.Clear();
+    LineList loaded;
     const PartRunner runner = [this](std::size_t parts,
                                      const std::function<void(std::size_t)>& part) {
         pool_->Run(parts, part);
     };
-    if (!cardList_.LoadFromFile(path, &runner, pool_->Threads()))
-        return false;
-    cardList_.RemoveCommentAndBlankLines();
-    if (online)
-        ApplyRevisions(appDir_ + kRevisionFileName); // makes the copy when it changes a line
+    try {
+        const ReadResult read = loaded.LoadFromFile(path, &runner, pool_->Threads());
+        if (!read)
+            return read;
+        loaded.RemoveCommentAndBlankLines();
+    } catch (const std::bad_alloc&) {
+        return ReadStatus::OutOfMemory;
+    }
+    BeforeCardListChanges();
+    LineList previous = std::exchange(cardList_, std::move(loaded));
+    revisionFileStatus_ = ReadStatus::Read;
+    try {
+        if (online)
+            revisionFileStatus_ = Revise(appDir_ + kRevisionFileName).Status();
+    } catch (const std::bad_alloc&) {
+        RestoreCardList(std::move(previous));
+        return ReadStatus::OutOfMemory;
+    }
+    previous.Clear(); // before the search copy of the new list takes its memory
     CardListChanged();
-    return true;
+    return ReadStatus::Read;
 }
 
-bool CardData::LoadExplanationList(const std::string& path)
+ReadResult CardData::LoadExplanationList(const std::string& path)
 {
-    if (!explanationList_.LoadFromFile(path))
-        return false;
-    explanationList_.RemoveCommentAndBlankLines();
-    return true;
+    try {
+        LineList loaded;
+        const ReadResult read = loaded.LoadFromFile(path);
+        if (!read)
+            return read;
+        loaded.RemoveCommentAndBlankLines();
+        explanationList_ = std::move(loaded);
+    } catch (const std::bad_alloc&) {
+        return ReadStatus::OutOfMemory;
+    }
+    return ReadStatus::Read;
 }
 
-bool CardData::ApplyRevisions(const std::string& path)
+ReadResult CardData::ApplyRevisions(const std::string& path)
+{
+    try {
+        LineList before = cardList_; // shares the lines' bytes: one view per line
+        try {
+            return Revise(path);
+        } catch (const std::bad_alloc&) {
+            RestoreCardList(std::move(before));
+        }
+    } catch (const std::bad_alloc&) {
+    }
+    return ReadStatus::OutOfMemory;
+}
+
+// Nothing here allocates: the search builds the restored list's copy when
+// it is next needed.
+void CardData::RestoreCardList(LineList previous) noexcept
+{
+    BeforeCardListChanges();
+    cardList_ = std::move(previous);
+}
+
+// The copy is made as soon as the list is final, so that no search waits
+// for it. One that cannot be made now (no memory) is made by the next
+// search.
+void CardData::CardListChanged() noexcept
+{
+    try {
+        searchIndex_.Build(cardList_, pool_.get());
+    } catch (const std::exception&) {
+        searchIndex_.Invalidate();
+    }
+}
+
+ReadResult CardData::Revise(const std::string& path)
 {
     LineList revisions;
-    if (!revisions.LoadFromFile(path))
-        return false;
+    const ReadResult read = revisions.LoadFromFile(path);
+    if (read.Status() == ReadStatus::OutOfMemory)
+        throw std::bad_alloc();
+    if (!read)
+        return read;
     revisions.RemoveCommentAndBlankLines();
     if (revisions.Empty())
-        return true;
+        return ReadStatus::Read;
 
     // The name of every card line, split once, so that each revision line
     // costs a comparison per card instead of a split per card; a line is
@@ -122,7 +178,7 @@ bool CardData::ApplyRevisions(const std::string& path)
     }
     if (changed)
         CardListChanged();
-    return true;
+    return ReadStatus::Read;
 }
 
 std::string CardData::FindExplanation(std::string_view ability) const

@@ -30,22 +30,25 @@ public:
     {
     }
 
+    // The loads test true when the file was read. Otherwise the list is
+    // left exactly as it was, and the result says why: the file cannot be
+    // opened (or is no regular file), is too large (kMaxLineFileBytes), or
+    // the load found no memory for it, at any step.
+
     // Reads the card file into CardList and strips comment and blank lines;
     // with online, then applies AppDir's revision file; last makes the
-    // search's copy of the list, so that no search waits for it. False, with
-    // CardList unchanged, when the card file cannot be opened; false with
-    // CardList empty when it opens but a read fails. The old lines are let
-    // go of before the file is read: the result list may still hold them.
-    bool LoadCardList(const std::string& path, bool online);
+    // search's copy of the list, so that no search waits for it. A revision
+    // file that cannot be read leaves the cards unrevised and the load still
+    // succeeds; one that runs out of memory fails the whole load.
+    ReadResult LoadCardList(const std::string& path, bool online);
     // Reads the explanation file into ExplanationList and strips comment and
-    // blank lines. False, with the list unchanged, when it cannot be opened.
-    bool LoadExplanationList(const std::string& path);
+    // blank lines.
+    ReadResult LoadExplanationList(const std::string& path);
     // Applies each revision line (field 1 card name, field 2 field index,
     // field 3 new text) to every card line of that name, in file order. A
     // revision whose index is not a whole decimal number, or names a field the
     // card line lacks, or whose new text ends in a lone lead byte, is skipped.
-    // False when the file cannot be opened.
-    bool ApplyRevisions(const std::string& path);
+    ReadResult ApplyRevisions(const std::string& path);
 
     // The whole explanation line whose field 1 equals the ability line byte
     // for byte (the first such line), or the empty text.
@@ -63,12 +66,20 @@ public:
     const std::string& AppDir() const { return appDir_; }
     // The threads a search or a load runs on at most, the calling one included.
     std::size_t Threads() const { return pool_->Threads(); }
+    // How the revision file of the last successful LoadCardList was read
+    // (Read when it was not asked for): one too large is worth a message.
+    ReadStatus RevisionFileStatus() const { return revisionFileStatus_; }
 
 private:
     // The search copy is made from the card list as soon as the list is
     // final, and forgotten (its memory kept) before the list changes.
     void BeforeCardListChanges() { searchIndex_.Invalidate(); }
-    void CardListChanged() { searchIndex_.Build(cardList_, pool_.get()); }
+    void CardListChanged() noexcept;
+    // ApplyRevisions without its undo: out of memory leaves CardList with
+    // some of the revisions, for the caller to restore.
+    ReadResult Revise(const std::string& path);
+    // Puts back the card list a failed change started from.
+    void RestoreCardList(LineList previous) noexcept;
 
     std::string appDir_;
     LineList cardList_;
@@ -76,6 +87,7 @@ private:
     LineList resultList_;
     std::unique_ptr<WorkerPool> pool_; // made once: a keystroke starts no thread
     SearchIndex searchIndex_;
+    ReadStatus revisionFileStatus_ = ReadStatus::Read;
 };
 
 } // namespace qnd

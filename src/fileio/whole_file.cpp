@@ -41,6 +41,8 @@ public:
             ::close(fd_);
     }
     int Get() const { return fd_; }
+    // Gives the descriptor up without closing it.
+    void Release() { fd_ = -1; }
     // Closes now and tells whether the close succeeded: on some file systems
     // a write error only shows up here.
     bool Close()
@@ -195,11 +197,38 @@ void ReplaceFile(const std::string& path, std::string_view bytes, const std::str
     SyncFolder(FolderOf(path));
 }
 
+// A descriptor of the regular file at path, or of nothing (-1). O_NONBLOCK
+// makes opening a FIFO return at once; reading a regular file ignores it.
+int OpenRegularFile(const std::string& path, struct stat& status)
+{
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return -1;
+    const int kept = fd.Get();
+    fd.Release();
+    return kept;
+}
+
 } // namespace
+
+std::optional<std::string> ReadFailureMessage(ReadResult result, const std::string& path)
+{
+    switch (result.Status()) {
+    case ReadStatus::TooLarge:
+        return FormatFileMessage(kTooLargeMessage, path);
+    case ReadStatus::OutOfMemory:
+        return std::string(kOutOfMemoryMessage);
+    case ReadStatus::Read:
+    case ReadStatus::Unreadable:
+        break;
+    }
+    return std::nullopt;
+}
 
 std::optional<std::string> ReadWholeFile(const std::string& path)
 {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat status {};
+    Descriptor fd(OpenRegularFile(path, status));
     if (fd.Get() < 0)
         return std::nullopt;
     std::string bytes;
@@ -217,46 +246,51 @@ std::optional<std::string> ReadWholeFile(const std::string& path)
     }
 }
 
-bool CanOpenForReading(const std::string& path)
+std::optional<FileText> FileText::Read(const std::string& path)
 {
-    return Descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC)).Get() >= 0;
+    ReadStatus status = ReadStatus::Read;
+    return Read(path, std::numeric_limits<std::size_t>::max(), status);
 }
 
-std::optional<FileText> FileText::Read(const std::string& path, std::optional<FileText> room)
+std::optional<FileText> FileText::Read(const std::string& path, std::size_t maxBytes,
+                                       ReadStatus& status)
 {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat status {};
-    if (fd.Get() < 0 || ::fstat(fd.Get(), &status) != 0)
+    status = ReadStatus::Unreadable;
+    struct stat info {};
+    Descriptor fd(OpenRegularFile(path, info));
+    if (fd.Get() < 0)
         return std::nullopt;
     FileText text;
-    if (status.st_size <= 0)
+    status = ReadStatus::Read;
+    if (info.st_size <= 0)
         return text; // an empty file, or one whose size the system does not know: nothing to map
-    const auto size = static_cast<std::size_t>(status.st_size);
-    if (room && room->capacity_ >= size) {
-        text = std::move(*room);
-        text.size_ = 0;
-        text.KeepPages(size);
-    } else {
-        room.reset(); // the old pages go before the new ones come
-        void* mapping =
-            ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapping == MAP_FAILED)
-            return std::nullopt;
-#ifdef MADV_HUGEPAGE
-        // Huge pages, where the system gives them, make both the read's page
-        // faults and the release of a large card list a few hundred times fewer.
-        if (size >= kHugePageWorthIt)
-            ::madvise(mapping, size, MADV_HUGEPAGE);
-#endif
-        text.data_ = static_cast<char*>(mapping);
-        text.capacity_ = size;
+    const auto capacity = static_cast<std::size_t>(info.st_size);
+    if (capacity > maxBytes) {
+        status = ReadStatus::TooLarge;
+        return std::nullopt;
     }
-    while (text.size_ < size) {
-        ssize_t got = ::read(fd.Get(), text.data_ + text.size_, size - text.size_);
+    void* mapping =
+        ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED) {
+        status = errno == ENOMEM ? ReadStatus::OutOfMemory : ReadStatus::Unreadable;
+        return std::nullopt;
+    }
+#ifdef MADV_HUGEPAGE
+    // Huge pages, where the system gives them, make both the read's page
+    // faults and the release of a large card list a few hundred times fewer.
+    if (capacity >= kHugePageWorthIt)
+        ::madvise(mapping, capacity, MADV_HUGEPAGE);
+#endif
+    text.data_ = static_cast<char*>(mapping);
+    text.capacity_ = capacity;
+    while (text.size_ < capacity) {
+        ssize_t got = ::read(fd.Get(), text.data_ + text.size_, capacity - text.size_);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0)
+        if (got < 0) {
+            status = ReadStatus::Unreadable;
             return std::nullopt;
+        }
         if (got == 0)
             break; // the file shrank since it was opened
         text.size_ += static_cast<std::size_t>(got);
@@ -264,22 +298,17 @@ std::optional<FileText> FileText::Read(const std::string& path, std::optional<Fi
     return text;
 }
 
-void FileText::KeepPages(std::size_t bytes)
-{
-    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t kept = (bytes + page - 1) / page * page;
-    if (kept < capacity_ && ::munmap(data_ + kept, capacity_ - kept) == 0)
-        capacity_ = kept;
-    if (capacity_ == 0)
-        data_ = nullptr;
-}
-
 void FileText::Shrink(std::size_t size)
 {
     if (size >= size_)
         return;
     size_ = size;
-    KeepPages(size);
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t kept = (size + page - 1) / page * page;
+    if (kept < capacity_ && ::munmap(data_ + kept, capacity_ - kept) == 0)
+        capacity_ = kept;
+    if (capacity_ == 0)
+        data_ = nullptr;
 }
 
 FileText::FileText(FileText&& other) noexcept

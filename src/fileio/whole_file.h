@@ -4,17 +4,46 @@
 // renamed over the old file, so a full disk or a crash leaves either the old
 // file or the new one, never a truncated mix.
 
+#include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace qnd {
 
+// Only a regular file is read. A FIFO, a device or a folder counts as a file
+// that cannot be opened, as a missing one does: it is opened without waiting
+// (a FIFO with no writer would hold the open, and a read, for good) and looked
+// at on the opened descriptor, so nothing can be swapped in between.
+
+// Why a whole file was read or not.
+enum class ReadStatus {
+    Read,
+    Unreadable,  // missing, no access, not a regular file, or a read error
+    TooLarge,    // larger than the limit the reader was given
+    OutOfMemory, // no memory for its bytes
+};
+
+// A status that tests true exactly when the file was read, so that a caller
+// that only needs to know whether can go on asking just that.
+class ReadResult {
+public:
+    constexpr ReadResult(ReadStatus status) : status_(status) {} // NOLINT: a status is a result
+    constexpr ReadStatus Status() const { return status_; }
+    constexpr explicit operator bool() const { return status_ == ReadStatus::Read; }
+    constexpr bool operator==(const ReadResult&) const = default;
+
+private:
+    ReadStatus status_;
+};
+
+// The message a failed read of path is worth, or nothing for a file that
+// simply cannot be opened: the program runs on without it, silently.
+std::optional<std::string> ReadFailureMessage(ReadResult result, const std::string& path);
+
 // The file's bytes, or nothing when it cannot be opened or read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
-
-// True when the file can be opened for reading now.
-bool CanOpenForReading(const std::string& path);
 
 // The bytes of a whole file in memory of their own, for the card files of a
 // hundred thousand lines: a large file goes into huge pages where the system
@@ -23,12 +52,12 @@ bool CanOpenForReading(const std::string& path);
 // when it was opened.
 class FileText {
 public:
-    // Nothing when the file cannot be opened or read. room, the memory of a
-    // text read before that nothing shows any more, is read into when it is
-    // large enough (its pages are mapped already, so the read takes no page
-    // fault), and given back first otherwise.
-    static std::optional<FileText> Read(const std::string& path,
-                                        std::optional<FileText> room = std::nullopt);
+    // Nothing when the file cannot be opened or read.
+    static std::optional<FileText> Read(const std::string& path);
+    // The same, saying why not in status; a file of more than maxBytes is
+    // not read at all.
+    static std::optional<FileText> Read(const std::string& path, std::size_t maxBytes,
+                                        ReadStatus& status);
 
     FileText(FileText&& other) noexcept;
     FileText& operator=(FileText&& other) noexcept;
@@ -44,8 +73,6 @@ public:
 
 private:
     FileText() = default;
-    // Gives the whole pages past the first bytes back to the system.
-    void KeepPages(std::size_t bytes);
     // Gives the mapping back, if there is one, and leaves the text empty.
     void Unmap() noexcept;
 

@@ -43,6 +43,11 @@ CardTextView::CardTextView(const QString& family, QWidget* parent) : QTextEdit(p
     // selection need the keyboard flag as well.
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setLineWrapMode(QTextEdit::WidgetWidth);
+    // A run without a break point wider than the view wraps inside itself
+    // (QTextEdit's default, stated here because the view relies on it). The
+    // layout of such a run still grows faster than its length, which is why
+    // the card text is cut at CardTextLimits.
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setAcceptRichText(false);
     setUndoRedoEnabled(false);
     viewport()->setCursor(Qt::ArrowCursor);
@@ -87,15 +92,39 @@ void CardTextView::appendLine(std::string_view sjis)
 {
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
+    insertLine(cursor, sjis);
+    placeCaret(cursor);
+}
+
+void CardTextView::appendLines(const std::vector<CardTextLine>& lines)
+{
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    // One edit: the document is laid out once for all the lines, not once
+    // for each (which grows with the square of their number).
+    cursor.beginEditBlock();
+    for (const CardTextLine& line : lines) {
+        setInsertionColor(line.color);
+        insertLine(cursor, line.text);
+    }
+    cursor.endEditBlock();
+    placeCaret(cursor);
+}
+
+void CardTextView::insertLine(QTextCursor& cursor, std::string_view sjis)
+{
     if (hasLines_)
         cursor.insertBlock(QTextBlockFormat(), insertionFormat_);
     else
         cursor.setBlockCharFormat(insertionFormat_); // an empty line keeps its colour too
     cursor.insertText(QString::fromStdString(ToUtf8(sjis)), insertionFormat_);
     hasLines_ = true;
+}
 
-    // Moving the caret makes QTextEdit bring it into view; appending must
-    // leave the scroll position where it was.
+// Moving the caret makes QTextEdit bring it into view; appending must leave
+// the scroll position where it was.
+void CardTextView::placeCaret(const QTextCursor& cursor)
+{
     QScrollBar* bar = verticalScrollBar();
     const int top = bar->value();
     setTextCursor(cursor);
@@ -174,10 +203,7 @@ void FillCardText(CardTextView& view, const CardRecord& card, const CardData& da
 {
     view.clearLines();
     view.setDefaultTextColor(kCardTextHeadColor);
-    for (const CardTextLine& line : CardTextLines(card, data)) {
-        view.setInsertionColor(line.color);
-        view.appendLine(line.text);
-    }
+    view.appendLines(CardTextLines(card, data));
 }
 
 } // namespace qnd

@@ -23,8 +23,10 @@
 #include <QTextEdit>
 
 #include <string_view>
+#include <vector>
 
 class QKeyEvent;
+class QTextCursor;
 class QWheelEvent;
 
 namespace qnd {
@@ -52,6 +54,9 @@ public:
     // Appends one line of Shift-JIS text at the end in the insertion colour
     // and leaves the caret at the end. Appending does not scroll the view.
     void appendLine(std::string_view sjis);
+    // Appends each line in its colour, as appendLine after setInsertionColor
+    // would, in one edit of the text.
+    void appendLines(const std::vector<CardTextLine>& lines);
     // Scrolls by delta lines (negative: up) without moving the caret; stops
     // at either end.
     void scrollLines(int delta);
@@ -77,6 +82,8 @@ protected:
 
 private:
     void updateLineStep();
+    void insertLine(QTextCursor& cursor, std::string_view sjis);
+    void placeCaret(const QTextCursor& cursor);
     void handleWheelNotches(int angleDelta);
 
     QTextCharFormat insertionFormat_;

@@ -1,6 +1,8 @@
 #include <main_window/main_window.h>
 
 #include <carddata/cardrecord.h>
+#include <fileio/file_error.h>
+#include <fileio/whole_file.h>
 #include <look/palette.h>
 #include <main_window/card_panel.h>
 #include <main_window/card_text_view.h>
@@ -11,6 +13,7 @@
 #include <message_dialog/message_dialog.h>
 #include <platform/canvas.h>
 #include <platform/control_place.h>
+#include <platform/paint_threads.h>
 #include <platform/pointer.h>
 #include <platform/speed_button.h>
 #include <platform/ui_font.h>
@@ -29,7 +32,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStringList>
 
+#include <algorithm>
+#include <new>
 #include <utility>
 
 namespace qnd {
@@ -100,6 +106,7 @@ void MainWindow::setUpdateSource(std::unique_ptr<DownloadClient> client, std::st
 // revisions only when Online is on.
 void MainWindow::setUp()
 {
+    KeepPaintThreadsReady();
     QGuiApplication::setApplicationDisplayName(QLatin1String(kTitle));
     setWindowTitle(QLatin1String(kTitle));
     family_ = JapaneseUiFamily();
@@ -112,14 +119,43 @@ void MainWindow::setUp()
     firstActivation_ = true;
     updating_ = false;
     settings_ = LoadSettings(appDir_);
+    savedSettings_ = settings_;
     SetStayOnTop(this, settings_.StayOnTop);
     applyImeMode();
     applyScrollBars();
     PaintBackground(backBuffer_, frmbase_, settings_.Online, settings_.StayOnTop);
     clearResults();
     ApplyWindowRegion(this, kMainWindowLayout.clientWidth, kMainWindowLayout.clientHeight);
-    data_.LoadCardList(appDir_ + kCardFileName, settings_.Online);
-    data_.LoadExplanationList(appDir_ + kExplanationFileName);
+    std::vector<QString> messages;
+    const std::string cardPath = appDir_ + kCardFileName;
+    noteLoad(data_.LoadCardList(cardPath, settings_.Online), cardPath, messages);
+    const std::string explanationPath = appDir_ + kExplanationFileName;
+    noteLoad(data_.LoadExplanationList(explanationPath), explanationPath, messages);
+    // Said once the window is up and its event loop runs, not inside its
+    // creation.
+    if (!messages.empty())
+        QMetaObject::invokeMethod(
+            this, [this, messages] { reportLoads(messages); }, Qt::QueuedConnection);
+}
+
+void MainWindow::noteLoad(ReadResult result, const std::string& path,
+                          std::vector<QString>& messages) const
+{
+    if (result && data_.RevisionFileStatus() == ReadStatus::TooLarge &&
+        path == appDir_ + kCardFileName)
+        noteLoad(ReadStatus::TooLarge, appDir_ + kRevisionFileName, messages);
+    const std::optional<std::string> message = ReadFailureMessage(result, path);
+    if (!message)
+        return;
+    const QString text = QString::fromStdString(*message); // UTF-8, paths included
+    if (std::find(messages.begin(), messages.end(), text) == messages.end())
+        messages.push_back(text);
+}
+
+void MainWindow::reportLoads(const std::vector<QString>& messages)
+{
+    if (!messages.empty())
+        reporter_.Report(QStringList(messages.begin(), messages.end()).join(QLatin1Char('\n')));
 }
 
 // BackBuffer and the artwork at the screen's whole device pixel ratio, so
@@ -249,16 +285,22 @@ void MainWindow::toggleOnline()
     settings_.Online = !settings_.Online;
     PaintToggleLamps(backBuffer_, settings_.Online, settings_.StayOnTop);
     repaintFromBuffer();
-    // The grid lets go of the old results first, so that the reload gives
-    // the old card file back before it reads the new one; the search right
-    // after fills the grid again.
-    if (!updating_) {
-        clearResults();
-        data_.ClearResultList();
+    const std::string cardPath = appDir_ + kCardFileName;
+    const ReadResult loaded = data_.LoadCardList(cardPath, settings_.Online);
+    std::vector<QString> messages;
+    noteLoad(loaded, cardPath, messages);
+    if (loaded.Status() == ReadStatus::OutOfMemory) {
+        // The list is the one the lamp showed before: so is the lamp again,
+        // and there is nothing to save.
+        settings_.Online = !settings_.Online;
+        PaintToggleLamps(backBuffer_, settings_.Online, settings_.StayOnTop);
+        repaintFromBuffer();
+        reportLoads(messages);
+        return;
     }
-    data_.LoadCardList(appDir_ + kCardFileName, settings_.Online);
     search();
-    SaveSettings(settings_, appDir_);
+    SaveSettings(settings_, appDir_, &savedSettings_);
+    reportLoads(messages);
 }
 
 void MainWindow::toggleStayOnTop()
@@ -269,7 +311,7 @@ void MainWindow::toggleStayOnTop()
     SetStayOnTop(this, settings_.StayOnTop);
     repaintFromBuffer();
     ApplyWindowRegion(this, kMainWindowLayout.clientWidth, kMainWindowLayout.clientHeight);
-    SaveSettings(settings_, appDir_);
+    SaveSettings(settings_, appDir_, &savedSettings_);
 }
 
 void MainWindow::search()
@@ -277,10 +319,22 @@ void MainWindow::search()
     if (updating_)
         return;
     // A character Shift-JIS cannot hold is in no card line.
-    if (auto keyword = FromUtf8(keywordBox_->text().toStdString()))
-        data_.SearchCards(*keyword);
-    else
+    try {
+        if (auto keyword = FromUtf8(keywordBox_->text().toStdString()))
+            data_.SearchCards(*keyword);
+        else
+            data_.ClearResultList();
+        searchOutOfMemory_ = false;
+    } catch (const std::bad_alloc&) {
+        // No results rather than a box at every keystroke: said once, until
+        // a search succeeds again.
         data_.ClearResultList();
+        clearResults();
+        if (!searchOutOfMemory_)
+            reportLoads({QString::fromUtf8(kOutOfMemoryMessage)});
+        searchOutOfMemory_ = true;
+        return;
+    }
     clearResults();
     if (!data_.ResultList().Empty())
         resultGrid_->showRows(data_.ResultList());
@@ -334,7 +388,7 @@ void MainWindow::applyOptions(const ConfigOptions& options)
     StoreConfigOptions(settings_, options);
     applyImeMode();
     applyScrollBars();
-    SaveSettings(settings_, appDir_);
+    SaveSettings(settings_, appDir_, &savedSettings_);
 }
 
 void MainWindow::quit()
@@ -398,7 +452,7 @@ void MainWindow::runActivation()
 
 UpdateResult MainWindow::runOnlineUpdate()
 {
-    const UpdateTarget target{data_, settings_, updating_};
+    const UpdateTarget target{data_, settings_, updating_, &savedSettings_};
     return qnd::RunOnlineUpdate(
         target, *client_, updateBaseUrl_,
         [this](std::string_view message, MessageKind kind, ButtonSet buttons) {

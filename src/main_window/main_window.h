@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QPushButton;
 
@@ -107,6 +108,10 @@ private:
     void applyImeMode();
     void applyScrollBars();
     void presentCard(int row);
+    // Adds the message a failed load of path is worth, if any, to messages.
+    void noteLoad(ReadResult result, const std::string& path, std::vector<QString>& messages) const;
+    // The messages of one step's loads in one report; the same text once.
+    void reportLoads(const std::vector<QString>& messages);
     void drawShownCard();
     void makeDrawingSurfaces(int ratio);
     void followPixelRatio();
@@ -120,6 +125,9 @@ private:
     std::string appDir_;
     ErrorReporter reporter_;
     Settings settings_;
+    // What this copy last read from qnd.ini or saved to it: a save writes
+    // only the settings changed since, so another copy's stay.
+    Settings savedSettings_;
     CardData data_;
     std::unique_ptr<DownloadClient> client_;
     std::string updateBaseUrl_;
@@ -137,6 +145,7 @@ private:
 
     bool firstActivation_ = true;
     bool updating_ = false;
+    bool searchOutOfMemory_ = false; // said once until a search succeeds again
 
     KeywordBox* keywordBox_ = nullptr;
     ResultGrid* resultGrid_ = nullptr;

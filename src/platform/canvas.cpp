@@ -27,6 +27,23 @@ QString TextOf(std::string_view sjis)
     return QString::fromUtf8(ToUtf8(sjis));
 }
 
+// No character is narrower than a device pixel, and nothing the windows draw
+// on is as wide as this many of them (the main window is 492 pixels, 1,968
+// at a ratio of 4): the characters of a text past these lie beyond the right
+// edge wherever it starts, and are neither measured nor drawn. A width
+// measured this way is still wider than any box, so every "does it fit"
+// stays the same, and a name of megabytes costs what one of a box's width
+// does.
+constexpr std::size_t kMostVisibleCharacters = 2048;
+
+QString VisibleTextOf(std::string_view sjis)
+{
+    std::size_t end = 0;
+    for (std::size_t n = 0; end < sjis.size() && n < kMostVisibleCharacters; ++n)
+        end += CharLength(sjis, end);
+    return TextOf(sjis.substr(0, end));
+}
+
 // Metrics as a painter on the image lays text out; an image without a size
 // has no resolution to offer, and pixel-sized fonts do not depend on it.
 QFontMetrics MetricsOn(const QFont& font, const QImage& image)
@@ -193,7 +210,7 @@ void Canvas::TextOut(int x, int y, std::string_view sjis)
     ImagePainter painter(*image_, Clip(clip));
     if (!painter.IsActive())
         return;
-    const QString text = TextOf(sjis);
+    const QString text = VisibleTextOf(sjis);
     const QFontMetrics metrics = MetricsOn(font_, *image_);
     const int width = metrics.horizontalAdvance(text);
     painter.Fill(ToQRect(x, y, x + width, y + CellHeight()), brush_);
@@ -204,7 +221,7 @@ void Canvas::TextOut(int x, int y, std::string_view sjis)
 
 int Canvas::TextWidth(std::string_view sjis) const
 {
-    return MetricsOn(font_, *image_).horizontalAdvance(TextOf(sjis));
+    return MetricsOn(font_, *image_).horizontalAdvance(VisibleTextOf(sjis));
 }
 
 // The character height the windows are laid out for: 16 pixels at 12

@@ -1,5 +1,7 @@
 #include <platform/error_report.h>
 
+#include <fileio/file_error.h>
+
 #include <QGuiApplication>
 #include <QMessageBox>
 
@@ -21,6 +23,11 @@ void ShowErrorReport(QWidget* parent, const QString& text)
 ErrorReporter::ErrorReporter(QWidget* parent)
     : sink_([parent](const QString& text) { ShowErrorReport(parent, text); })
 {
+}
+
+QString ErrorReporter::OutOfMemoryText()
+{
+    return QString::fromUtf8(kOutOfMemoryMessage);
 }
 
 QString ErrorReporter::UnknownErrorText()

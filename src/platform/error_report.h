@@ -11,6 +11,7 @@
 
 #include <exception>
 #include <functional>
+#include <new>
 #include <utility>
 
 class QWidget;
@@ -42,6 +43,9 @@ public:
         try {
             std::forward<F>(f)();
             return true;
+        } catch (const std::bad_alloc&) {
+            // The library's own text ("std::bad_alloc") tells a user nothing.
+            Report(OutOfMemoryText());
         } catch (const std::exception& error) {
             // FileError among them; every message of ours is UTF-8.
             Report(QString::fromUtf8(error.what()));
@@ -53,6 +57,7 @@ public:
 
 private:
     static QString UnknownErrorText();
+    static QString OutOfMemoryText();
 
     Sink sink_;
 };

@@ -6,8 +6,10 @@
 #include <fileio/file_error.h>
 #include <fileio/whole_file.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -33,11 +35,9 @@ struct ParsedLine {
     std::string_view value; // untrimmed, keys only
 };
 
-// Where a key stands, or would go, in the file.
+// Where a key stands in the file, if it does.
 struct KeyPlace {
-    bool sectionFound = false;
     std::optional<std::size_t> keyLine;
-    std::size_t lastLineOfSection = 0; // header or last line that is not blank
     std::string_view keyInFile;
 };
 
@@ -117,37 +117,49 @@ std::string_view LineText(std::string_view text, const LineSpan& line)
     return text.substr(line.begin, line.end - line.begin);
 }
 
-// Only the first section of the name counts; its lines end at the next
-// section header. Every line of the section that is not blank belongs to it,
-// comment lines included, so a new key goes after the last of them; the blank
-// lines that part it from the next section stay after the new key.
-KeyPlace FindKey(std::string_view text, const std::vector<LineSpan>& lines,
-                 std::string_view section, std::string_view key)
+// Where the keys stand, or would go, in the file. Only the first section of
+// the name counts; its lines end at the next section header. Every line of
+// the section that is not blank belongs to it, comment lines included, so a
+// new key goes after the last of them; the blank lines that part it from the
+// next section stay after the new keys. One pass over the lines serves every
+// key asked for: the first line of each key is its place.
+struct SectionPlaces {
+    bool sectionFound = false;
+    std::size_t lastLineOfSection = 0; // header or last line that is not blank
+    std::vector<KeyPlace> keys;        // one for each key asked for, in order
+};
+
+SectionPlaces FindKeys(std::string_view text, const std::vector<LineSpan>& lines,
+                       std::string_view section, std::span<const std::string_view> keys)
 {
-    KeyPlace place;
+    SectionPlaces places;
+    places.keys.resize(keys.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string_view lineText = LineText(text, lines[i]);
         ParsedLine parsed = ParseLine(lineText);
         if (parsed.kind == LineKind::Section) {
-            if (place.sectionFound)
+            if (places.sectionFound)
                 break;
             if (SameName(parsed.name, section)) {
-                place.sectionFound = true;
-                place.lastLineOfSection = i;
+                places.sectionFound = true;
+                places.lastLineOfSection = i;
             }
             continue;
         }
-        if (!place.sectionFound)
+        if (!places.sectionFound)
             continue;
         if (!TrimLeft(lineText).empty())
-            place.lastLineOfSection = i;
-        if (parsed.kind == LineKind::Key && SameName(parsed.name, key)) {
-            place.keyLine = i;
-            place.keyInFile = parsed.name;
-            break;
+            places.lastLineOfSection = i;
+        if (parsed.kind != LineKind::Key)
+            continue;
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            if (!places.keys[k].keyLine && SameName(parsed.name, keys[k])) {
+                places.keys[k].keyLine = i;
+                places.keys[k].keyInFile = parsed.name;
+            }
         }
     }
-    return place;
+    return places;
 }
 
 // A file whose first line ends in a lone LF keeps LF; any other file gets
@@ -179,31 +191,78 @@ std::string KeyLine(std::string_view key, std::string_view value)
     return line;
 }
 
-std::string WithKeyWritten(std::string text, std::string_view section, std::string_view key,
-                           std::string_view value)
+// The text with the entries written, as that many single writes would
+// leave it, from one split of the text into lines: a key that is there gets
+// its new value in its line; the keys that are not are added, in order,
+// after the last line of the section, or with the section at the end.
+std::string WithKeysWritten(std::string_view text, std::string_view section,
+                            std::span<const IniEntry> entries)
 {
-    std::vector<LineSpan> lines = SplitProfileLines(text);
-    KeyPlace place = FindKey(text, lines, section, key);
-    std::string lineEnd(LineEndOf(text));
-    if (place.keyLine) {
-        // The file's own spelling of the key stays; the blanks around it go.
-        const LineSpan& line = lines[*place.keyLine];
-        text.replace(line.begin, line.end - line.begin, KeyLine(place.keyInFile, value));
-    } else if (place.sectionFound) {
-        const LineSpan& anchor = lines[place.lastLineOfSection];
-        if (anchor.next > anchor.end)
-            text.insert(anchor.next, KeyLine(key, value) + lineEnd);
-        else
-            text.insert(anchor.end, lineEnd + KeyLine(key, value) + lineEnd);
-    } else {
-        if (!text.empty() && !EndsWithLineEnd(text))
-            text += lineEnd;
-        text += kSectionOpen;
-        text += section;
-        text += kSectionClose;
-        text += lineEnd + KeyLine(key, value) + lineEnd;
+    const std::vector<LineSpan> lines = SplitProfileLines(text);
+    std::vector<std::string_view> keys;
+    keys.reserve(entries.size());
+    for (const IniEntry& entry : entries)
+        keys.push_back(entry.key);
+    const SectionPlaces places = FindKeys(text, lines, section, keys);
+    const std::string lineEnd(LineEndOf(text));
+
+    // Changed lines by line number, and the new keys, all in file order.
+    std::vector<std::pair<std::size_t, std::string>> changed;
+    std::string added;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const KeyPlace& place = places.keys[k];
+        if (place.keyLine && entries[k].onlyIfMissing)
+            continue; // the file's value stands
+        if (place.keyLine) {
+            // The file's own spelling of the key stays; the blanks around it go.
+            changed.emplace_back(*place.keyLine, KeyLine(place.keyInFile, entries[k].value));
+        } else {
+            added += KeyLine(entries[k].key, entries[k].value) + lineEnd;
+        }
     }
-    return text;
+    std::sort(changed.begin(), changed.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    std::string written;
+    written.reserve(text.size() + added.size() + section.size() + 8);
+    std::size_t copied = 0; // text before this is in written
+    std::size_t next = 0;   // of changed
+    auto copyUpTo = [&](std::size_t end) {
+        written.append(text.substr(copied, end - copied));
+        copied = end;
+    };
+    auto insertAdded = [&](std::size_t at, bool needsLineEndFirst) {
+        copyUpTo(at);
+        if (needsLineEndFirst)
+            written += lineEnd;
+        written += added;
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (next < changed.size() && changed[next].first == i) {
+            copyUpTo(lines[i].begin);
+            written += changed[next].second;
+            copied = lines[i].end;
+            while (next < changed.size() && changed[next].first == i)
+                ++next;
+        }
+        if (places.sectionFound && i == places.lastLineOfSection && !added.empty()) {
+            const LineSpan& anchor = lines[i];
+            if (anchor.next > anchor.end)
+                insertAdded(anchor.next, false);
+            else
+                insertAdded(anchor.end, true);
+        }
+    }
+    copyUpTo(text.size());
+    if (!places.sectionFound && !added.empty()) {
+        if (!written.empty() && !EndsWithLineEnd(written))
+            written += lineEnd;
+        written += kSectionOpen;
+        written += section;
+        written += kSectionClose;
+        written += lineEnd + added;
+    }
+    return written;
 }
 
 bool FileExists(const std::string& path)
@@ -214,17 +273,27 @@ bool FileExists(const std::string& path)
 
 } // namespace
 
+std::vector<std::optional<std::string>>
+IniFile::ReadKeys(std::string_view section, std::span<const std::string_view> keys) const
+{
+    std::vector<std::optional<std::string>> values(keys.size());
+    const std::optional<std::string> text = ReadWholeFile(path_);
+    if (!text)
+        return values;
+    const std::vector<LineSpan> lines = SplitProfileLines(*text);
+    const SectionPlaces places = FindKeys(*text, lines, section, keys);
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (const auto& line = places.keys[k].keyLine) {
+            std::string_view raw = ParseLine(LineText(*text, lines[*line])).value;
+            values[k] = std::string(Unquote(Trim(raw)).substr(0, kMaxIniValueBytes));
+        }
+    }
+    return values;
+}
+
 std::optional<std::string> IniFile::Read(std::string_view section, std::string_view key) const
 {
-    std::optional<std::string> text = ReadWholeFile(path_);
-    if (!text)
-        return std::nullopt;
-    std::vector<LineSpan> lines = SplitProfileLines(*text);
-    KeyPlace place = FindKey(*text, lines, section, key);
-    if (!place.keyLine)
-        return std::nullopt;
-    std::string_view raw = ParseLine(LineText(*text, lines[*place.keyLine])).value;
-    return std::string(Unquote(Trim(raw)).substr(0, kMaxIniValueBytes));
+    return ReadKeys(section, std::span(&key, 1)).front();
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
@@ -247,10 +316,7 @@ void IniFile::WriteStrings(std::string_view section, std::span<const IniEntry> e
     // holding nothing but these keys.
     if (!text && FileExists(path_))
         throw FileError(errorText);
-    std::string written = std::move(text).value_or("");
-    for (const IniEntry& entry : entries)
-        written = WithKeyWritten(std::move(written), section, entry.key, entry.value);
-    ReplaceFileAtomically(path_, written, errorText);
+    ReplaceFileAtomically(path_, WithKeysWritten(text.value_or(""), section, entries), errorText);
 }
 
 } // namespace qnd

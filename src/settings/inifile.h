@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qnd {
 
@@ -25,6 +26,9 @@ inline constexpr std::size_t kMaxIniValueBytes = 2047;
 struct IniEntry {
     std::string_view key;
     std::string_view value;
+    // Written only when the section holds no such key yet: a value another
+    // program wrote stands.
+    bool onlyIfMissing = false;
 };
 
 class IniFile {
@@ -36,13 +40,17 @@ public:
     std::optional<std::string> Read(std::string_view section, std::string_view key) const;
     std::string ReadString(std::string_view section, std::string_view key,
                            std::string_view defaultValue) const;
+    // The values of several keys, as Read gives each, from one reading and
+    // one pass over the file.
+    std::vector<std::optional<std::string>> ReadKeys(std::string_view section,
+                                                     std::span<const std::string_view> keys) const;
 
     // Throws FileError "%s に書き込めません" with the file's path when the
     // file cannot be written; the file is then as it was before the call.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     // The keys in order, as that many WriteString calls would leave the file,
-    // in a single update: a failure leaves the file as it was, with none of
-    // them written.
+    // in a single update made from one reading and one pass over the file: a
+    // failure leaves the file as it was, with none of them written.
     void WriteStrings(std::string_view section, std::span<const IniEntry> entries);
 
     const std::string& Path() const { return path_; }

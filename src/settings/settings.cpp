@@ -2,8 +2,14 @@
 
 #include <settings/inifile.h>
 
+#include <fileio/file_error.h>
+#include <fileio/file_lock.h>
+
+#include <chrono>
 #include <cstddef>
 #include <iterator>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace qnd {
@@ -31,6 +37,9 @@ constexpr const char* kVersionKey = "ver";
 constexpr const char* kSettingsVersion = QUENDLE_VERSION;
 constexpr const char* kDataVerKey = "DataVer";
 constexpr const char* kTrueText = "1";
+// How long a save waits for another copy's save to end; one takes
+// milliseconds.
+constexpr std::chrono::milliseconds kLockWait{5000};
 constexpr const char* kFalseText = "0";
 
 } // namespace
@@ -53,27 +62,53 @@ void StoreConfigOptions(Settings& settings, const ConfigOptions& options)
 
 Settings LoadSettings(const std::string& appDir)
 {
-    IniFile file(appDir + kSettingsFileName);
+    std::vector<std::string_view> keys;
+    for (const BooleanKey& key : kBooleanKeys)
+        keys.push_back(key.name);
+    keys.push_back(kDataVerKey);
+    const std::vector<std::optional<std::string>> values =
+        IniFile(appDir + kSettingsFileName).ReadKeys(kSettingsSection, keys);
+
     Settings settings;
-    for (const BooleanKey& key : kBooleanKeys) {
-        auto text = file.Read(kSettingsSection, key.name);
-        auto number = text ? ParseWholeNumber(*text) : std::nullopt;
-        if (number)
-            settings.*key.field = *number != 0;
+    for (std::size_t i = 0; i < std::size(kBooleanKeys); ++i) {
+        const auto& text = values[i];
+        if (auto number = text ? ParseWholeNumber(*text) : std::nullopt)
+            settings.*kBooleanKeys[i].field = *number != 0;
     }
-    settings.DataVer = file.ReadString(kSettingsSection, kDataVerKey, Settings{}.DataVer);
+    if (values.back())
+        settings.DataVer = *values.back();
     return settings;
 }
 
 void SaveSettings(const Settings& settings, const std::string& appDir)
 {
+    SaveSettings(settings, appDir, nullptr);
+}
+
+void SaveSettings(const Settings& settings, const std::string& appDir, Settings* lastSaved)
+{
+    const std::string path = appDir + kSettingsFileName;
+    // Another copy that saves at the same moment waits its turn, and this
+    // one reads the file as that one left it.
+    const FileLock lock(path, kLockWait);
+    if (!lock.Held())
+        throw FileError(FormatFileMessage(kCannotWriteMessage, path));
+
+    // A key this copy has not changed since it last read or wrote the file
+    // keeps what is there now; one the file lacks is written all the same.
+    const auto unchanged = [lastSaved, &settings](auto field) {
+        return lastSaved != nullptr && settings.*field == lastSaved->*field;
+    };
     std::vector<IniEntry> entries;
     entries.reserve(std::size(kBooleanKeys) + 2);
     entries.push_back({kVersionKey, kSettingsVersion});
     for (const BooleanKey& key : kBooleanKeys)
-        entries.push_back({key.name, settings.*key.field ? kTrueText : kFalseText});
-    entries.push_back({kDataVerKey, settings.DataVer});
-    IniFile(appDir + kSettingsFileName).WriteStrings(kSettingsSection, entries);
+        entries.push_back(
+            {key.name, settings.*key.field ? kTrueText : kFalseText, unchanged(key.field)});
+    entries.push_back({kDataVerKey, settings.DataVer, unchanged(&Settings::DataVer)});
+    IniFile(path).WriteStrings(kSettingsSection, entries);
+    if (lastSaved != nullptr)
+        *lastSaved = settings;
 }
 
 } // namespace qnd

@@ -45,9 +45,17 @@ Settings LoadSettings(const std::string& appDir);
 
 // Writes ver, Online, StayOnTop, OnlineUpdate, AutoIMEControl, AutoFocus,
 // noScrollBar and DataVer in that order, all eight in one atomic replacement
-// of the file. When it cannot be written (or may not be: a read-only file),
-// FileError "%s に書き込めません" is thrown and the file is left whole as it
-// was, none of the keys written.
+// of the file, under the lock file "qnd.ini.lock" beside it. When it cannot
+// be written (or may not be: a read-only file), or another copy holds the
+// lock for seconds, FileError "%s に書き込めません" is thrown and the file is
+// left whole as it was, none of the keys written.
 void SaveSettings(const Settings& settings, const std::string& appDir);
+// The save of a copy that shares AppDir with others: lastSaved is what this
+// copy last read from the file or saved to it. Of the seven settings only
+// those that differ from it are written, over the file as it is now, so
+// that another copy's DataVer or options survive; a key the file lacks is
+// written all the same, and ver always. After the save, lastSaved is
+// settings.
+void SaveSettings(const Settings& settings, const std::string& appDir, Settings* lastSaved);
 
 } // namespace qnd

@@ -25,24 +25,26 @@ void LineList::LoadFromBytes(std::string_view bytes)
     auto block = std::make_shared<const std::string>(TextBeforeNul(bytes));
     lines_ = SplitCardFileLines(*block);
     blocks_.assign(1, std::move(block));
-    file_.reset();
 }
 
-bool LineList::LoadFromFile(const std::string& path, const PartRunner* runner, std::size_t pieces)
+ReadResult LineList::LoadFromFile(const std::string& path, const PartRunner* runner,
+                                  std::size_t pieces)
 {
-    std::optional<FileText> file = FileText::Read(path, std::exchange(room_.text, std::nullopt));
+    ReadStatus status = ReadStatus::Read;
+    std::optional<FileText> file = FileText::Read(path, kMaxLineFileBytes, status);
     if (!file)
-        return false;
+        return status;
     const std::size_t worthIt = file->Bytes().size() / kBytesPerPieceAtLeast;
-    SplitCardFileLines(file->Bytes(), lines_, runner, std::clamp<std::size_t>(worthIt, 1, pieces));
+    std::vector<std::string_view> lines;
+    SplitCardFileLines(file->Bytes(), lines, runner, std::clamp<std::size_t>(worthIt, 1, pieces));
     // The lines end at the first NUL at the latest: what follows is never read.
-    file->Shrink(lines_.empty()
+    file->Shrink(lines.empty()
                      ? 0
-                     : static_cast<std::size_t>(lines_.back().data() + lines_.back().size() -
+                     : static_cast<std::size_t>(lines.back().data() + lines.back().size() -
                                                 file->Bytes().data()));
-    file_ = std::make_shared<FileText>(std::move(*file));
-    blocks_.assign(1, file_);
-    return true;
+    lines_ = std::move(lines);
+    blocks_.assign(1, std::make_shared<const FileText>(std::move(*file)));
+    return ReadStatus::Read;
 }
 
 std::string_view LineList::Keep(std::shared_ptr<const void> block, std::string_view bytes)
@@ -67,19 +69,13 @@ void LineList::Add(std::string line)
 void LineList::Clear()
 {
     lines_.clear();
-    // Held by file_ and blocks_ alone: no other list has its lines.
-    constexpr long kOwnHandles = 2;
-    if (file_ && file_.use_count() == kOwnHandles)
-        room_.text = std::move(*file_);
     blocks_.clear();
-    file_.reset();
 }
 
 void LineList::StartSharing(const LineList& source)
 {
     lines_.clear();
     blocks_ = source.blocks_;
-    file_.reset();
 }
 
 std::string LineList::ToBytes() const

@@ -4,17 +4,21 @@
 // very end adds no empty last line. Saving writes every line followed by
 // CR LF. The bytes are never converted.
 
-#include <fileio/whole_file.h>
+#include <fileio/whole_file.h> // ReadResult
 #include <text/line_splitting.h>
 
 #include <cstddef>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace qnd {
+
+// The largest file LoadFromFile reads. A real card set is a few megabytes;
+// a file hundreds of times that is not card data (a disk image, a runaway
+// copy) and would take the memory of the whole machine.
+inline constexpr std::size_t kMaxLineFileBytes = std::size_t{512} << 20; // 512 MiB
 
 // The lines are views into blocks of bytes that never change once made and
 // that the list shares: a loaded file is one block, a line put or added later
@@ -24,10 +28,12 @@ namespace qnd {
 class LineList {
 public:
     // Replaces the content with the file's lines. False, with the content
-    // unchanged, when the file cannot be opened or read. A large file is
-    // split on the runner's threads, in up to pieces pieces.
-    bool LoadFromFile(const std::string& path, const PartRunner* runner = nullptr,
-                      std::size_t pieces = 1);
+    // unchanged, when the file cannot be opened or read, is not a regular
+    // file, is larger than kMaxLineFileBytes or finds no memory for its bytes;
+    // the result says which.
+    // A large file is split on the runner's threads, in up to pieces pieces.
+    ReadResult LoadFromFile(const std::string& path, const PartRunner* runner = nullptr,
+                            std::size_t pieces = 1);
     // Replaces the content with the lines of bytes.
     void LoadFromBytes(std::string_view bytes);
     // Creates or replaces the file atomically; throws FileError with
@@ -43,8 +49,6 @@ public:
     void Put(std::size_t index, std::string line);
     void Delete(std::size_t index);
     void Add(std::string line);
-    // Empties the list. The memory of a file it loaded is kept for the next
-    // LoadFromFile when no other list shares the file's lines.
     void Clear();
 
     // Empties the list and lets it hold lines of source (AddLineOf) without
@@ -77,20 +81,6 @@ private:
 
     std::vector<std::string_view> lines_;
     std::vector<std::shared_ptr<const void>> blocks_; // what the views point into
-    // Memory kept for the next load; a copy of the list starts without.
-    struct Room {
-        Room() = default;
-        Room(const Room&) {}
-        Room& operator=(const Room&) { return *this; }
-        Room(Room&&) = default;
-        Room& operator=(Room&&) = default;
-        std::optional<FileText> text;
-    };
-
-    // The file this list loaded itself (one of blocks_), and, once Clear
-    // found that no other list shared it, its memory.
-    std::shared_ptr<FileText> file_;
-    Room room_;
 };
 
 } // namespace qnd

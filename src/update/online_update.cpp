@@ -149,7 +149,7 @@ DataFiles ReceiveDataFiles(const DownloadClient& client, const std::string& base
 // Stored as one set, each file as the lines the line list reads from it,
 // and the version recorded with them.
 void StoreDataFiles(const DataFiles& files, const std::string& appDir, const std::string& version,
-                    Settings& settings)
+                    Settings& settings, Settings* savedSettings)
 {
     UpdateFileBytes bytes;
     for (std::size_t i = 0; i < kFileCount; ++i) {
@@ -157,7 +157,7 @@ void StoreDataFiles(const DataFiles& files, const std::string& appDir, const std
         lines.LoadFromBytes(files.bodies[i]);
         bytes[i] = lines.ToBytes();
     }
-    StoreUpdateFiles(appDir, bytes, version, settings);
+    StoreUpdateFiles(appDir, bytes, version, settings, nullptr, savedSettings);
 }
 
 } // namespace
@@ -240,7 +240,7 @@ UpdateResult RunOnlineUpdate(const UpdateTarget& target, const DownloadClient& c
     }
 
     const std::string& appDir = target.data.AppDir();
-    StoreDataFiles(files, appDir, version, target.settings);
+    StoreDataFiles(files, appDir, version, target.settings, target.savedSettings);
     target.data.LoadCardList(appDir + kCardFileName, target.settings.Online);
     target.data.LoadExplanationList(appDir + kExplanationFileName);
     return UpdateResult::Done;

@@ -42,6 +42,9 @@ struct UpdateTarget {
     CardData& data;
     Settings& settings;
     bool& updating; // true exactly while RunOnlineUpdate runs
+    // What the window last read from or saved to the settings file; with it,
+    // the save writes only what changed since (SaveSettings). None: all.
+    Settings* savedSettings = nullptr;
 };
 
 // A message the activation handler shows for a result. The no-response

@@ -301,10 +301,16 @@ void SyncTargetFolders(const std::vector<JournalEntry>& entries)
         SyncFolderEntries(folder);
 }
 
-void RecordVersion(const std::string& appDir, const std::string& version, Settings& settings)
+// lastSaved, when given, is what this copy last read or saved, so that the
+// save writes DataVer over another copy's settings instead of all of ours.
+void RecordVersion(const std::string& appDir, const std::string& version, Settings& settings,
+                   Settings* lastSaved)
 {
     settings.DataVer = version;
-    SaveSettings(settings, appDir);
+    if (lastSaved)
+        SaveSettings(settings, appDir, lastSaved);
+    else
+        SaveSettings(settings, appDir);
 }
 
 // True when path is a file holding exactly the bytes an entry names.
@@ -336,8 +342,9 @@ void Finish(const std::string& appDir, const Journal& journal)
     }
     SyncTargetFolders(journal.entries);
     Settings settings = LoadSettings(appDir);
+    Settings onDisk = settings;
     if (settings.DataVer != journal.version)
-        RecordVersion(appDir, journal.version, settings);
+        RecordVersion(appDir, journal.version, settings, &onDisk);
 }
 
 // The names whose temporary files belong to the store.
@@ -372,7 +379,7 @@ bool RemoveStoreTemporaries(const std::string& appDir)
 
 void StoreUpdateFiles(const std::string& appDir, const UpdateFileBytes& bytes,
                       const std::string& version, Settings& settings,
-                      const StoreStepHook& afterStep)
+                      const StoreStepHook& afterStep, Settings* lastSaved)
 {
     const auto done = [&afterStep](StoreStep step) {
         if (afterStep)
@@ -405,7 +412,7 @@ void StoreUpdateFiles(const std::string& appDir, const UpdateFileBytes& bytes,
         done(StoreStep::Renamed);
     }
     SyncTargetFolders(journal.entries);
-    RecordVersion(appDir, version, settings);
+    RecordVersion(appDir, version, settings, lastSaved);
     done(StoreStep::VersionRecorded);
     ::unlink(journalPath.c_str());
     SyncFolderEntries(appDir);

@@ -47,10 +47,13 @@ using StoreStepHook = std::function<void(StoreStep)>;
 // that cannot be written (a full disk) throws that file's "ファイル %s を作成
 // できません" and leaves every file as it was. Once the journal is written
 // the store is bound to finish: a failure after it throws and leaves the
-// journal, and the next start-up finishes the store.
+// journal, and the next start-up finishes the store. lastSaved, when given,
+// is what this copy last read from qnd.ini or saved to it: DataVer is then
+// written over the file as it is now (SaveSettings), so another copy's
+// settings survive.
 void StoreUpdateFiles(const std::string& appDir, const UpdateFileBytes& bytes,
                       const std::string& version, Settings& settings,
-                      const StoreStepHook& afterStep = nullptr);
+                      const StoreStepHook& afterStep = nullptr, Settings* lastSaved = nullptr);
 
 enum class Recovery {
     NothingLeft,   // no journal and no temporary file of a store

@@ -5,12 +5,19 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 
 #include <atomic>
+#include <cstdint>
 #include <exception>
+#include <memory>
+#include <system_error>
 #include <thread>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace qnd {
 
@@ -20,6 +27,23 @@ namespace {
 constexpr int kProgressDelayMs = 500;
 // How often the shown figures are brought up to date.
 constexpr int kProgressRefreshMs = 100;
+
+// Closes an eventfd when the step is over.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
 
 } // namespace
 
@@ -39,10 +63,16 @@ void WindowTransferRunner::ShowProgress(const TransferProgress& progress)
     }
 }
 
-// The work runs on its own thread and touches nothing of the window's; the
-// window's thread waits in an event loop of its own until the work is over.
-// Should that loop end early (the application quitting), the transfer is
-// stopped and waited for, which its poll interval keeps short.
+// The work runs on its own thread and touches nothing of Qt's: it tells the
+// window's thread that it is over through an eventfd, which a socket
+// notifier of the window's thread watches, so every Qt object here is made,
+// used and deleted by the window's thread alone. (A functor posted from the
+// worker would be a slot object made on the worker, run by the window's
+// thread and freed by whichever dropped it last.) The window's thread waits
+// in an event loop of its own until the work is over. Should that loop end
+// early (the application quitting), the transfer is stopped and waited for,
+// which its poll interval keeps short. Where no thread can be started, the
+// work runs right here, with no progress shown.
 void WindowTransferRunner::Run(const std::function<void(TransferProgress&)>& work)
 {
     if (!progress_)
@@ -54,23 +84,43 @@ void WindowTransferRunner::Run(const std::function<void(TransferProgress&)>& wor
     QObject::connect(progress_, &UpdateProgressDialog::cancelRequested, &loop,
                      [&progress] { progress.cancel = true; });
 
-    std::thread worker([&] {
-        try {
-            work(progress);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        finished = true;
-        QMetaObject::invokeMethod(
-            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
-    });
+    // Without an eventfd (no descriptors left), the refresh below notices
+    // the end instead, within one refresh interval.
+    Descriptor done(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    std::unique_ptr<QSocketNotifier> doneNotifier;
+    if (done.Get() >= 0) {
+        doneNotifier = std::make_unique<QSocketNotifier>(done.Get(), QSocketNotifier::Read);
+        QObject::connect(doneNotifier.get(), &QSocketNotifier::activated, &loop,
+                         [&loop] { loop.quit(); });
+    }
+
+    std::thread worker;
+    try {
+        worker = std::thread([&] {
+            try {
+                work(progress);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            finished = true;
+            if (done.Get() >= 0) {
+                const std::uint64_t one = 1;
+                [[maybe_unused]] const ssize_t written = ::write(done.Get(), &one, sizeof one);
+            }
+        });
+    } catch (const std::system_error&) {
+        work(progress);
+        return;
+    }
 
     QElapsedTimer elapsed;
     elapsed.start();
     QTimer refresh;
     refresh.setInterval(kProgressRefreshMs);
     QObject::connect(&refresh, &QTimer::timeout, &loop, [&] {
-        if (!finished && elapsed.elapsed() >= kProgressDelayMs)
+        if (finished)
+            loop.quit();
+        else if (elapsed.elapsed() >= kProgressDelayMs)
             ShowProgress(progress);
     });
     refresh.start();

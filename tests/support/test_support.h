@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,14 +18,30 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
+#include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// Builds whose allocator ends the process when an address space limit
+// refuses it memory, instead of failing the allocation: the tests of running
+// out of memory do not run there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QUENDLE_TEST_NO_MEMORY_LIMIT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QUENDLE_TEST_NO_MEMORY_LIMIT 1
+#endif
+#endif
 
 namespace qnd::test {
 
@@ -132,6 +150,81 @@ inline bool RanAsOrdinaryUser()
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
     EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << command;
     return true;
+}
+
+// Makes a FIFO at path; the test fails when it cannot.
+inline void MakeFifo(const std::string& path)
+{
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << "could not make the FIFO " << path;
+}
+
+// A watch on code that must not wait on FIFOs. Should the time pass before
+// the watch ends, each FIFO is opened for writing and closed: a reader
+// stuck in open or read gets its end of file, so a failing test ends instead
+// of hanging, and TimedOut() says so.
+class FifoWatch {
+public:
+    FifoWatch(std::vector<std::string> fifos, std::chrono::milliseconds limit)
+        : fifos_(std::move(fifos))
+        , thread_([this, limit] { Watch(limit); })
+    {
+    }
+    FifoWatch(const FifoWatch&) = delete;
+    FifoWatch& operator=(const FifoWatch&) = delete;
+    ~FifoWatch() { Stop(); }
+
+    // Ends the watch; true when the time had passed.
+    bool TimedOut()
+    {
+        Stop();
+        return timedOut_;
+    }
+
+private:
+    void Watch(std::chrono::milliseconds limit)
+    {
+        std::unique_lock lock(mutex_);
+        if (stopped_.wait_for(lock, limit, [this] { return stop_; }))
+            return;
+        timedOut_ = true;
+        // Until a reader is there, a non-blocking open for writing fails.
+        while (!stop_) {
+            for (const std::string& fifo : fifos_) {
+                const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+            stopped_.wait_for(lock, std::chrono::milliseconds(50), [this] { return stop_; });
+        }
+    }
+    void Stop()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        stopped_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    std::vector<std::string> fifos_;
+    std::mutex mutex_;
+    std::condition_variable stopped_;
+    bool stop_ = false;
+    bool timedOut_ = false;
+    std::thread thread_; // last: it starts when the rest exists
+};
+
+// Makes a sparse file of this many bytes (all zero): a file larger than a
+// reader's limit without the disk space.
+inline void MakeSparseFile(const std::string& path, off_t bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << "could not create " << path;
+    const int truncated = ::ftruncate(fd, bytes);
+    ::close(fd);
+    ASSERT_EQ(truncated, 0) << "could not size " << path;
 }
 
 // Replaces the file with exactly these bytes.
