@@ -368,12 +368,14 @@ TEST(SearchCopy, SameWhateverTheRuns)
 
 // The load makes the copy and a reload into the copy's old buffers gives the
 // new lines' results; a shorter list after a longer one leaves no stale hit.
+// The first file is large enough to be split and folded in pieces on the
+// pool's threads.
 TEST(SearchIndex, LoadMakesTheCopyAndReloadsReuseIt)
 {
     const test::TempDir temp("qnd_search_");
     const std::string dir = temp.Path().string() + "/";
     const std::string path = dir + "cards.csv";
-    const std::string filler(48, 'm');
+    const std::string filler(140, 'm');
     std::vector<std::string> many;
     for (int i = 0; i < 20000; ++i)
         many.push_back(std::to_string(i) + "," + Sjis(i % 2 ? "ドラゴン" : "どらごん") + filler +
