@@ -1,5 +1,6 @@
 #include <fileio/whole_file.h>
 
+#include <fileio/descriptor.h>
 #include <fileio/file_error.h>
 
 #include <array>
@@ -28,33 +29,6 @@ constexpr std::string_view kTempSuffixChars =
 constexpr std::size_t kTempSuffixLength = 6;
 // As many links as the kernel follows in one path before it gives up (ELOOP).
 constexpr int kMaxLinkHops = 40;
-
-// Closes a descriptor when it goes out of scope, unless released first.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int Get() const { return fd_; }
-    // Gives the descriptor up without closing it.
-    void Release() { fd_ = -1; }
-    // Closes now and tells whether the close succeeded: on some file systems
-    // a write error only shows up here.
-    bool Close()
-    {
-        int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 std::string FolderOf(const std::string& path)
 {

@@ -1,5 +1,6 @@
 #include <update_progress/window_transfer_runner.h>
 
+#include <fileio/descriptor.h>
 #include <update_progress/progress_text.h>
 #include <update_progress/update_progress_dialog.h>
 
@@ -27,23 +28,6 @@ namespace {
 constexpr int kProgressDelayMs = 500;
 // How often the shown figures are brought up to date.
 constexpr int kProgressRefreshMs = 100;
-
-// Closes an eventfd when the step is over.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 } // namespace
 

@@ -23,7 +23,7 @@ if [ "$(id -u)" = 0 ]; then
     stage=$(mktemp -d /tmp/qnd_ibus_stage_XXXXXX)
     trap 'rm -rf "$stage"' EXIT
     mkdir "$stage/app"
-    cp "$0" "$(dirname "$0")/lsan.supp" "$stage/"
+    cp "$0" "$(dirname "$0")/desktop_session.sh" "$(dirname "$0")/lsan.supp" "$stage/"
     cp "$app_dir/quendle" "$app_dir"/*.csv "$stage/app/"
     chown -R nobody:nogroup "$stage"
     chmod 755 "$stage"
@@ -42,61 +42,20 @@ if [ "$(id -u)" = 0 ]; then
     exit "$status"
 fi
 
-work=$(mktemp -d /tmp/qnd_ibus_XXXXXX)
-pids=()
-
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-shot="$work/shot.png"
-fail() {
-    echo "FAIL: $*" >&2
-    for log in "$work"/*.log; do
-        [ -s "$log" ] && sed "s/^/$(basename "$log" .log): /" "$log" | cut -c1-300 >&2
-    done
-    if [ -f "$shot" ]; then
-        mkdir -p "$(dirname "$artefact")"
-        cp "$shot" "$artefact"
-    fi
-    exit 1
-}
-
-# Polls until the command succeeds: the program may be a slow sanitizer
-# build on a loaded machine. Fails with the message after 20 seconds.
-wait_until() {
-    local message=$1
-    shift
-    for _ in $(seq 200); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    fail "$message"
-}
+# shellcheck source=desktop_session.sh
+source "$(dirname "$0")/desktop_session.sh"
 
 # --- The desktop: display, window manager, session bus -------------------
 
-display_number=$(( 600 + $$ % 300 ))
-while [ -e "/tmp/.X11-unix/X$display_number" ] || [ -e "/tmp/.X$display_number-lock" ]; do
-    display_number=$((display_number + 1))
-done
-export DISPLAY=":$display_number"
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
+export HOME="$work/home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$HOME"
 # IBus's settings at their defaults (one engine for every program), without
 # a dconf service.
 export GSETTINGS_BACKEND=memory
 unset QT_QPA_PLATFORM GTK_IM_MODULE XMODIFIERS IBUS_ADDRESS IBUS_ADDRESS_FILE
 export QT_IM_MODULE=ibus
-
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-wait_until "Xvfb did not start on $DISPLAY" xdpyinfo >/dev/null 2>&1
+start_x_display
 
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
 dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS" >"$work/dbus.log" 2>&1 &
@@ -104,9 +63,6 @@ pids+=($!)
 wait_until "the session bus did not start" \
     dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetId \
     >/dev/null
-
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
 
 # --- IBus with Mozc --------------------------------------------------------
 
@@ -126,7 +82,12 @@ wait_until "ibus-daemon did not come up" ibus_ready
 mozc=com.google.IBus.Mozc
 gdbus monitor --address "$ibus_bus" --dest "$mozc" >"$work/mozc.log" 2>&1 &
 pids+=($!)
-hiragana_reports() { grep -c "'InputMode', uint32 [0-9]*, <('IBusText', @a{sv} {}, 'Input Mode (あ)'" "$work/mozc.log" || true; }
+# Told by the mode's icon: the label's kana reach the log as "?" in a
+# locale without UTF-8.
+hiragana_reports() {
+    grep -c "'InputMode', uint32 [0-9]*, <('IBusText', @a{sv} {}, 'Input Mode ([^']*)', <('IBusAttrList', @a{sv} {}, @av \[\])>)>, '/usr/share/ibus-mozc/hiragana.png'" \
+        "$work/mozc.log" || true
+}
 reports_above() { [ "$(hiragana_reports)" -gt "$1" ]; }
 # Back to direct input, as from the engine's own menu.
 mozc_engine=
@@ -141,31 +102,14 @@ direct_input() {
 
 # --- Quendle -------------------------------------------------------------
 
-export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
-
 dir="$work/app"
 mkdir "$dir"
 cp "$app_dir/quendle" "$app_dir"/*.csv "$dir/"
 printf '[qnd]\r\nOnlineUpdate=0\r\n' >"$dir/qnd.ini"
-"$dir/quendle" >"$work/quendle.log" 2>&1 &
-quendle=$!
-pids+=($quendle)
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quendle$' | head -1) ||
-    fail "the Quendle window did not appear"
-geometry=$(xwininfo -id "$window")
-left=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$geometry")
-top=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$geometry")
+start_quendle "$dir/quendle"
+find_window
 
-click() { xdotool mousemove $((left + $1)) $((top + $2)) click 1; }
-snap() {
-    import -window root -crop "492x490+$left+$top" -depth 8 "$shot"
-    mogrify +repage "$shot"
-}
-pixel_is() {
-    snap && [ "$(convert "$shot" -format '%[hex:p{'"$1"','"$2"'}]' info: | cut -c1-6 |
-        tr 'A-F' 'a-f')" = "$3" ]
-}
+pixel_is() { snap && [ "$(pixel "$1" "$2")" = "$3" ]; }
 keyword_text() {
     xdotool key ctrl+a ctrl+c
     timeout 5 xclip -o -selection clipboard 2>/dev/null
@@ -206,8 +150,5 @@ wait_until "the keyword typed after the click is not らいふる" keyword_is �
 
 grep -v -e 'XDG_RUNTIME_DIR' "$work/quendle.log" | grep . &&
     fail "Quendle printed something"
-click 481 11
-for _ in $(seq 100); do kill -0 "$quendle" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$quendle" 2>/dev/null && fail "the close button did not end Quendle"
-wait "$quendle" || fail "Quendle exited with an error"
+close_quendle
 echo "IBus desktop run passed"

@@ -1,9 +1,10 @@
 // A private HTTP server for one test: runs support/http_test_server.py on
 // 127.0.0.1 on a port the server picks, serving a folder the test fills, and
-// stops it when the object goes away. The path of the script comes from the
-// QUENDLE_HTTP_SERVER definition of the test program.
+// stops it when the object goes away. The script is built into the test
+// program (support/http_server_script.h) and handed to python3 -c.
 #pragma once
 
+#include <support/http_server_script.h>
 #include <support/test_support.h>
 
 #include <cstdlib>
@@ -165,12 +166,16 @@ private:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-        std::string script = QUENDLE_HTTP_SERVER;
+        std::string script = kHttpServerScript;
         std::string certificate = TestTlsFiles().certificate;
         std::string key = TestTlsFiles().key;
-        std::vector<char*> argv{const_cast<char*>("python3"), script.data(),
-                                const_cast<char*>("--root"),  root_.data(),
-                                const_cast<char*>("--log"),   logPath_.data()};
+        std::vector<char*> argv{const_cast<char*>("python3"),
+                                const_cast<char*>("-c"),
+                                script.data(),
+                                const_cast<char*>("--root"),
+                                root_.data(),
+                                const_cast<char*>("--log"),
+                                logPath_.data()};
         if (scheme_ == Scheme::Https) {
             for (char* arg : {const_cast<char*>("--tls"), certificate.data(), key.data()})
                 argv.push_back(arg);
