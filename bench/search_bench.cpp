@@ -259,16 +259,17 @@ void BM_Straightforward(benchmark::State& state, std::size_t size, Keyword keywo
 }
 
 // The folded copy with its bits and counts, into buffers kept from the last
-// fold: on the pool the program uses (oneThread false), or on one thread.
-void BM_CopyBuild(benchmark::State& state, std::size_t size, bool oneThread)
+// fold: on the pool the program uses (oneThread false), or on one thread;
+// the fastest way this processor folds, or the plain way for comparison.
+void BM_CopyBuild(benchmark::State& state, std::size_t size, bool oneThread, FoldPath path)
 {
     const LineList& cards = Cards(size).CardList();
     const std::vector<std::string_view> lines(cards.begin(), cards.end());
     WorkerPool pool(oneThread ? 1 : 0);
     SearchCopy copy;
-    FoldIntoSearchCopy(lines, copy, &pool);
+    FoldIntoSearchCopy(lines, copy, &pool, 0, path);
     for (auto _ : state) {
-        FoldIntoSearchCopy(lines, copy, &pool);
+        FoldIntoSearchCopy(lines, copy, &pool, 0, path);
         benchmark::DoNotOptimize(copy.Size());
     }
     state.SetBytesProcessed(
@@ -348,10 +349,14 @@ void RegisterAll()
                                              BM_Straightforward, size, keyword)
                     ->Unit(benchmark::kMicrosecond);
         }
-        benchmark::RegisterBenchmark(Name("CopyBuild", size).c_str(), BM_CopyBuild, size, false)
+        benchmark::RegisterBenchmark(Name("CopyBuild", size).c_str(), BM_CopyBuild, size, false,
+                                     FoldPath::Fastest)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(Name("CopyBuildOneThread", size).c_str(), BM_CopyBuild, size,
-                                     true)
+                                     true, FoldPath::Fastest)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(Name("CopyBuildOneThreadPlain", size).c_str(), BM_CopyBuild,
+                                     size, true, FoldPath::Plain)
             ->Unit(benchmark::kMicrosecond);
     }
     benchmark::RegisterBenchmark(Name("Load", kLoadSize).c_str(), BM_Load, kLoadSize)
@@ -399,9 +404,12 @@ void PrintSearchRatios(const RecordingReporter& reporter)
         }
         const double build = reporter.Time(Name("CopyBuild", size));
         const double oneThread = reporter.Time(Name("CopyBuildOneThread", size));
-        if (build > 0 && oneThread > 0)
-            std::printf("%-8zu %-22s %11.2f ms on the pool, %.2f ms on one thread (%.2fx)\n", size,
-                        "copy build", build / 1e3, oneThread / 1e3, oneThread / build);
+        const double plain = reporter.Time(Name("CopyBuildOneThreadPlain", size));
+        if (build > 0 && oneThread > 0 && plain > 0)
+            std::printf("%-8zu %-22s %11.2f ms on the pool, %.2f ms on one thread (%.2fx), "
+                        "%.2f ms the plain way on one thread (%.2fx)\n",
+                        size, "copy build", build / 1e3, oneThread / 1e3, oneThread / build,
+                        plain / 1e3, plain / oneThread);
     }
 }
 

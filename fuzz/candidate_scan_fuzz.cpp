@@ -68,14 +68,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         lines.push_back(text.substr(from, bar - from));
         from = bar + 1;
     }
-    const auto copy = qnd::BuildSearchCopy(lines);
+    const auto copy = qnd::BuildSearchCopy(lines, 1, qnd::FoldPath::Plain);
     Check(copy != nullptr);
-    // Folded in three runs, the copy is the same, bits and all.
-    const auto inRuns = qnd::BuildSearchCopy(lines, 3);
-    Check(inRuns->Size() == copy->Size() &&
-          std::memcmp(inRuns->Text(), copy->Text(), copy->Size()) == 0 &&
-          std::memcmp(inRuns->Boundaries(), copy->Boundaries(), copy->BitBytes()) == 0 &&
-          std::memcmp(inRuns->FromHiragana(), copy->FromHiragana(), copy->BitBytes()) == 0);
+    // Folded by every path, in one run or in three, the copy is the same,
+    // bits and counts and all, '\n' bytes inside lines included.
+    for (qnd::FoldPath path : qnd::AvailableFoldPaths())
+        for (std::size_t runs : {1, 3}) {
+            const auto other = qnd::BuildSearchCopy(lines, runs, path);
+            Check(other->Size() == copy->Size() &&
+                  std::memcmp(other->Text(), copy->Text(), copy->Size()) == 0 &&
+                  std::memcmp(other->Boundaries(), copy->Boundaries(), copy->BitBytes()) == 0 &&
+                  std::memcmp(other->FromHiragana(), copy->FromHiragana(), copy->BitBytes()) == 0 &&
+                  other->counts == copy->counts);
+        }
     if (copy->Size() < needleLength)
         return 0;
     const std::size_t to = copy->Size() - needleLength + 1;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,61 @@ TEST(LineRules, AgreeOnLineEndsAndDifferOnNul)
     EXPECT_EQ(spans[0].next, 4u);
     EXPECT_EQ(spans[1].next, 7u);
     EXPECT_EQ(spans[2].next, 9u);
+}
+
+// The card-file rule written out byte by byte, for texts long enough that
+// line ends fall at every place of the splitter's vector steps.
+Lines CardFileLinesByteByByte(std::string_view bytes)
+{
+    Lines lines;
+    std::string line;
+    bool open = false; // a line has begun since the last line end
+    for (std::size_t i = 0; i < bytes.size() && bytes[i] != '\0'; ++i) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n') {
+            line += c;
+            open = true;
+            continue;
+        }
+        lines.push_back(line);
+        line.clear();
+        open = false;
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+    }
+    if (open)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST(LineRules, CardFileRuleOnLongTexts)
+{
+    // The pieces one after another, last first, so that no piece may count
+    // on an earlier one being done.
+    const PartRunner inTurn = [](std::size_t parts, const std::function<void(std::size_t)>& part) {
+        for (std::size_t k = parts; k > 0; --k)
+            part(k - 1);
+    };
+    std::mt19937 rng(16);
+    const char alphabet[] = {'a', '\r', '\n', 'b', '\0', '\x82'};
+    for (int round = 0; round < 2000; ++round) {
+        std::string bytes(rng() % 100, 'x');
+        // Mostly no NUL, so that most texts are split to their end.
+        const std::size_t kinds = round % 4 == 0 ? 6 : 4;
+        for (char& c : bytes)
+            c = rng() % 3 == 0 ? alphabet[rng() % kinds] : 'x';
+        const Lines expected = CardFileLinesByteByByte(bytes);
+        const std::vector<std::string_view> views = SplitCardFileLines(bytes);
+        ASSERT_EQ(Lines(views.begin(), views.end()), expected) << testing::PrintToString(bytes);
+        // In pieces, which begin wherever a line does: after CR LF, a lone
+        // CR or LF, at a NUL, or past the end for more pieces than lines.
+        for (std::size_t pieces : {2, 3, 8}) {
+            std::vector<std::string_view> inPieces{"left over"};
+            SplitCardFileLines(bytes, inPieces, &inTurn, pieces);
+            ASSERT_EQ(Lines(inPieces.begin(), inPieces.end()), expected)
+                << pieces << " pieces of " << testing::PrintToString(bytes);
+        }
+    }
 }
 
 } // namespace

@@ -239,22 +239,29 @@ TEST(SearchIndex, AgreesWithTheLineByLineRule)
     }
 }
 
-// The folded copy holds every line as UpperCase(ToKatakana(line)) followed by
-// '\n', its boundary bits agree with IsCharBoundary, its hiragana bits mark
-// exactly the characters ToKatakana changed, and the counts are the copy's
-// own.
-TEST(SearchCopy, IsTheFoldOfEveryLine)
+std::string FoldPathName(FoldPath path)
 {
+    return path == FoldPath::Plain ? "plain" : path == FoldPath::Vector ? "vector" : "fastest";
+}
+
+// The lines, empty to about a vector step long, hold the characters the fold
+// changes, lone lead bytes at line ends and second bytes that look like
+// letters or lead bytes (RandomText's pieces), so that every kind falls at
+// every place of a step and across steps.
+void ExpectFoldOfEveryLine(FoldPath path)
+{
+    SCOPED_TRACE(FoldPathName(path));
     std::mt19937 rng(20261223);
     std::vector<std::string_view> views;
     std::vector<std::string> raw;
     for (int i = 0; i < 200; ++i)
         raw.push_back(i % 17 == 0 ? std::string() : RandomText(rng, 30));
+    // A line of the list may hold a '\n' of its own, even as a second byte.
+    raw[100] += "\x82\nb\n";
     views.assign(raw.begin(), raw.end());
-    const auto copy = BuildSearchCopy(views);
+    const auto copy = BuildSearchCopy(views, 1, path);
     ASSERT_TRUE(copy);
     ASSERT_EQ(copy->LineCount(), raw.size());
-
     std::string expected;
     std::vector<bool> boundaries;
     std::vector<bool> hiragana;
@@ -281,25 +288,46 @@ TEST(SearchCopy, IsTheFoldOfEveryLine)
     EXPECT_EQ(copy->counts, counts);
 }
 
+// The folded copy holds every line as UpperCase(ToKatakana(line)) followed by
+// '\n', its boundary bits agree with IsCharBoundary, its hiragana bits mark
+// exactly the characters ToKatakana changed, and the counts are the copy's
+// own, whichever way the lines are folded.
+TEST(SearchCopy, IsTheFoldOfEveryLine)
+{
+    for (FoldPath path : AvailableFoldPaths())
+        ExpectFoldOfEveryLine(path);
+}
+
+std::vector<std::pair<FoldPath, std::size_t>> PathsAndRuns()
+{
+    std::vector<std::pair<FoldPath, std::size_t>> cases;
+    for (FoldPath path : AvailableFoldPaths())
+        for (std::size_t runs : {1, 2, 3, 5, 8, 100})
+            if (path != FoldPath::Plain || runs != 1)
+                cases.emplace_back(path, runs);
+    return cases;
+}
+
 std::vector<std::uint8_t> BitBytes(const std::uint8_t* bits, const SearchCopy& copy)
 {
     return {bits, bits + copy.BitBytes()};
 }
 
 // Folded in several runs on a pool, and into the buffers of a larger copy
-// made before, the copy is the one a single run makes, byte for byte, bits
-// and padding included. Runs start at line starts, so two or more of them
-// share a byte of bits whenever a run does not start at a multiple of 8: the
-// lists below give runs of every length around that, down to runs of a
-// single empty line, and more runs than lines.
+// made before, by either path, the copy is the one the plain path makes in a
+// single run, byte for byte, bits and padding included. Runs start at line
+// starts, so two or more of them share a byte of bits whenever a run does not
+// start at a multiple of 8: the lists below give runs of every length around
+// that, down to runs of a single empty line, and more runs than lines; the
+// last is longer than the stretch the vector path copies and folds at once.
 TEST(SearchCopy, SameWhateverTheRuns)
 {
     struct ListCase {
         std::size_t lines;
         std::size_t maxPieces; // 0: every line empty
     };
-    const ListCase cases[] = {{1, 5},  {2, 1},  {3, 0},    {9, 0},    {17, 2},
-                              {40, 3}, {64, 1}, {300, 30}, {2000, 12}};
+    const ListCase cases[] = {{1, 5},  {2, 1},  {3, 0},    {9, 0},     {17, 2},
+                              {40, 3}, {64, 1}, {300, 30}, {2000, 12}, {3000, 40}};
     WorkerPool pool(4);
     // Reused from list to list: what an earlier, larger list left in the
     // buffers must not show through.
@@ -319,11 +347,11 @@ TEST(SearchCopy, SameWhateverTheRuns)
             raw.push_back(list.maxPieces == 0 || rng() % 9 == 0 ? std::string()
                                                                 : RandomText(rng, list.maxPieces));
         const std::vector<std::string_view> views(raw.begin(), raw.end());
-        const auto one = BuildSearchCopy(views, 1);
-        for (std::size_t runs : {2, 3, 5, 8, 100}) {
-            FoldIntoSearchCopy(views, reused, &pool, runs);
-            const std::string where =
-                std::to_string(list.lines) + " lines, " + std::to_string(runs) + " runs";
+        const auto one = BuildSearchCopy(views, 1, FoldPath::Plain);
+        for (const auto& [path, runs] : PathsAndRuns()) {
+            FoldIntoSearchCopy(views, reused, &pool, runs, path);
+            const std::string where = std::to_string(list.lines) + " lines, " +
+                                      std::to_string(runs) + " runs, " + FoldPathName(path);
             ASSERT_EQ(reused.Size(), one->Size()) << where;
             EXPECT_EQ(std::string_view(reused.Text(), reused.Size() + SearchCopy::kTextPadding),
                       std::string_view(one->Text(), one->Size() + SearchCopy::kTextPadding))
@@ -340,12 +368,14 @@ TEST(SearchCopy, SameWhateverTheRuns)
 
 // The load makes the copy and a reload into the copy's old buffers gives the
 // new lines' results; a shorter list after a longer one leaves no stale hit.
+// The first file is large enough to be split and folded in pieces on the
+// pool's threads.
 TEST(SearchIndex, LoadMakesTheCopyAndReloadsReuseIt)
 {
     const test::TempDir temp("qnd_search_");
     const std::string dir = temp.Path().string() + "/";
     const std::string path = dir + "cards.csv";
-    const std::string filler(48, 'm');
+    const std::string filler(140, 'm');
     std::vector<std::string> many;
     for (int i = 0; i < 20000; ++i)
         many.push_back(std::to_string(i) + "," + Sjis(i % 2 ? "ドラゴン" : "どらごん") + filler +

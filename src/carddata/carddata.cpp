@@ -5,6 +5,7 @@
 #include <text/cp932.h>
 #include <text/whole_numbers.h>
 
+#include <functional>
 #include <new>
 #include <optional>
 #include <utility>
@@ -56,8 +57,12 @@ std::string NameOf(std::string_view cardLine)
 ReadResult CardData::LoadCardList(const std::string& path, bool online)
 {
     LineList loaded;
+    const PartRunner runner = [this](std::size_t parts,
+                                     const std::function<void(std::size_t)>& part) {
+        pool_->Run(parts, part);
+    };
     try {
-        const ReadResult read = loaded.LoadFromFile(path);
+        const ReadResult read = loaded.LoadFromFile(path, &runner, pool_->Threads());
         if (!read)
             return read;
         loaded.RemoveCommentAndBlankLines();

@@ -65,16 +65,29 @@ private:
 // to a thread.
 std::size_t FoldRuns(std::size_t bytes, std::size_t threads);
 
+// How each run of lines is folded; every path gives the same copy. Vector
+// goes 64 bytes a step where the processor has AVX2 (Plain elsewhere).
+enum class FoldPath {
+    Plain,   // a character at a time through tables: the reference
+    Vector,  // 64 bytes a step
+    Fastest, // the fastest this processor runs
+};
+
+// The paths this build and this processor can run, Plain first.
+std::vector<FoldPath> AvailableFoldPaths();
+
 // Folds lines into copy, reusing its buffers where they are large enough.
 // The lines are split into runs at line starts (runs 0: as many as
 // FoldRuns says for the pool's threads), run on pool's threads, or on the
 // calling thread without a pool; the copy is the same whatever the runs.
 void FoldIntoSearchCopy(std::span<const std::string_view> lines, SearchCopy& copy,
-                        WorkerPool* pool = nullptr, std::size_t runs = 0);
+                        WorkerPool* pool = nullptr, std::size_t runs = 0,
+                        FoldPath path = FoldPath::Fastest);
 
 // A new copy of lines, folded on the calling thread in runs runs.
 std::unique_ptr<SearchCopy> BuildSearchCopy(std::span<const std::string_view> lines,
-                                            std::size_t runs = 1);
+                                            std::size_t runs = 1,
+                                            FoldPath path = FoldPath::Fastest);
 
 // Runs [first, last) of lines, starting at byte from and ending before byte
 // to of a text laid out by starts; about the same number of bytes each, at

@@ -1,7 +1,12 @@
 #include <text/line_splitting.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace qnd {
 
@@ -11,69 +16,167 @@ constexpr char kCR = '\r';
 constexpr char kLF = '\n';
 constexpr std::string_view kCrLf = "\r\n";
 
-// Occurrences of c, found by memchr, which scans many bytes at a time.
-std::size_t CountByte(std::string_view text, char c)
-{
-    std::size_t count = 0;
-    const char* at = text.data();
-    const char* const end = text.data() + text.size();
-    while (at < end) {
-        const void* hit = std::memchr(at, c, static_cast<std::size_t>(end - at));
-        if (hit == nullptr)
-            break;
-        ++count;
-        at = static_cast<const char*>(hit) + 1;
-    }
-    return count;
-}
+// About as many views as a card file of typical lines has, reserved at once
+// so that a card file of a hundred thousand lines rarely regrows the vector;
+// the pages of room that stay unused are never touched.
+constexpr std::size_t kTypicalLineBytes = 64;
 
-// About the line count, so that a card file of a hundred thousand lines
-// fills the vector without reallocating. The LF count is exact for CR LF and
-// LF files; a file with CR-only line ends has no LF, so CRs are counted then.
-// A mixed file may be under-estimated and the vector grows as usual.
-std::size_t EstimatedLineCount(std::string_view text)
-{
-    const std::size_t lf = CountByte(text, kLF);
-    return (lf > 0 ? lf : CountByte(text, kCR)) + 1;
-}
-
-// Finds line ends with memchr, which scans many bytes at a time, instead of
-// testing every byte. The next CR and the next LF are remembered, so a file
-// with only one kind of line end searches for the other kind once.
-class LineEndFinder {
+// Collects the lines as the line ends (CR, LF, NUL) come, in order, into a
+// sink (a vector, a place in one, or a count). A CR LF is one line end, so an
+// LF right after a CR that ended a line is none; LF CR is two.
+template <typename Sink>
+class LineCollector {
 public:
-    explicit LineEndFinder(std::string_view text)
-        : text_(text)
-        , nextCR_(Find(kCR, 0))
-        , nextLF_(Find(kLF, 0))
+    LineCollector(std::string_view text, Sink& sink) : text_(text), sink_(sink) {}
+
+    // At a CR, LF or NUL at pos; false at a NUL, which ends the text.
+    bool End(std::size_t pos)
     {
+        const char c = text_[pos];
+        if (c == '\0') {
+            Finish(pos);
+            return false;
+        }
+        if (c == kLF && afterCR_ == pos) {
+            start_ = pos + 1;
+            return true;
+        }
+        sink_.Add(text_.substr(start_, pos - start_));
+        start_ = pos + 1;
+        if (c == kCR)
+            afterCR_ = pos + 1;
+        return true;
     }
 
-    // Position of the first CR or LF at or after from, or the text's size.
-    std::size_t NextFrom(std::size_t from)
+    // The text ends at end: a line end at the very end adds no empty line.
+    void Finish(std::size_t end)
     {
-        if (nextCR_ < from)
-            nextCR_ = Find(kCR, from);
-        if (nextLF_ < from)
-            nextLF_ = Find(kLF, from);
-        return std::min(nextCR_, nextLF_);
+        if (start_ < end)
+            sink_.Add(text_.substr(start_, end - start_));
     }
 
 private:
-    std::size_t Find(char c, std::size_t from) const
-    {
-        if (from >= text_.size())
-            return text_.size();
-        const void* hit = std::memchr(text_.data() + from, c, text_.size() - from);
-        return hit == nullptr
-                   ? text_.size()
-                   : static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data());
-    }
-
     std::string_view text_;
-    std::size_t nextCR_;
-    std::size_t nextLF_;
+    Sink& sink_;
+    std::size_t start_ = 0;
+    std::size_t afterCR_ = std::string_view::npos; // the byte after the last CR line end
 };
+
+struct VectorSink {
+    std::vector<std::string_view>& lines;
+    void Add(std::string_view line) { lines.push_back(line); }
+};
+
+struct CountSink {
+    std::size_t count = 0;
+    void Add(std::string_view) { ++count; }
+};
+
+struct PlaceSink {
+    std::string_view* next;
+    void Add(std::string_view line) { *next++ = line; }
+};
+
+bool IsLineEndOrNul(char c)
+{
+    return c == kCR || c == kLF || c == '\0';
+}
+
+// The bytes of text that end a line or the text, 16 at a time: one pass at
+// about the rate memory gives the bytes, rather than one per kind of byte.
+// Returns where the byte-by-byte rest starts, or npos once a NUL ended it.
+template <typename Sink>
+std::size_t CollectByVector(std::string_view text, LineCollector<Sink>& collector)
+{
+    std::size_t pos = 0;
+#ifdef __SSE2__
+    constexpr std::size_t kVector = 16;
+    const __m128i cr = _mm_set1_epi8(kCR);
+    const __m128i lf = _mm_set1_epi8(kLF);
+    const __m128i nul = _mm_setzero_si128();
+    for (; pos + kVector <= text.size(); pos += kVector) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, nul))));
+        for (; mask != 0; mask &= mask - 1)
+            if (!collector.End(pos + static_cast<std::size_t>(std::countr_zero(mask))))
+                return std::string_view::npos;
+    }
+#endif
+    return pos;
+}
+
+// The lines of a piece of text that begins at a line's start, into sink;
+// false when a NUL ended the text in it.
+template <typename Sink>
+bool SplitPiece(std::string_view piece, Sink& sink)
+{
+    LineCollector<Sink> collector(piece, sink);
+    std::size_t pos = CollectByVector(piece, collector);
+    if (pos == std::string_view::npos)
+        return false;
+    for (; pos < piece.size(); ++pos)
+        if (IsLineEndOrNul(piece[pos]) && !collector.End(pos))
+            return false;
+    collector.Finish(piece.size());
+    return true;
+}
+
+// Where the next line starts after the first line end at or after from (a
+// CR LF is one), or where a NUL ends the text first, or the text's end.
+std::size_t NextLineStart(std::string_view text, std::size_t from)
+{
+    for (std::size_t pos = from; pos < text.size(); ++pos) {
+        const char c = text[pos];
+        if (c == '\0')
+            return pos;
+        if (c == kLF)
+            return pos + 1;
+        if (c == kCR)
+            return pos + 1 < text.size() && text[pos + 1] == kLF ? pos + 2 : pos + 1;
+    }
+    return text.size();
+}
+
+// The text cut into parts pieces at line starts, about the same size each.
+std::vector<std::string_view> Pieces(std::string_view text, std::size_t parts)
+{
+    std::vector<std::size_t> bounds{0};
+    for (std::size_t k = 1; k < parts; ++k)
+        bounds.push_back(std::max(bounds.back(), NextLineStart(text, text.size() / parts * k)));
+    bounds.push_back(text.size());
+    std::vector<std::string_view> pieces;
+    for (std::size_t k = 0; k < parts; ++k)
+        pieces.push_back(text.substr(bounds[k], bounds[k + 1] - bounds[k]));
+    return pieces;
+}
+
+// The pieces' lines counted at once on the runner's threads, then written
+// at once into their places: no piece's lines are held twice.
+void SplitInPieces(std::string_view bytes, std::vector<std::string_view>& lines,
+                   const PartRunner& runner, std::size_t parts)
+{
+    const std::vector<std::string_view> pieces = Pieces(bytes, parts);
+    std::vector<std::size_t> counts(parts);
+    std::vector<char> whole(parts); // not vector<bool>: each thread writes its own
+    runner(parts, [&](std::size_t k) {
+        CountSink count;
+        whole[k] = SplitPiece(pieces[k], count);
+        counts[k] = count.count;
+    });
+    // A NUL ends the text: the pieces after the one it is in hold no line.
+    std::size_t used = 0;
+    while (used < parts && whole[used++]) {
+    }
+    std::vector<std::size_t> firsts{0};
+    for (std::size_t k = 0; k < used; ++k)
+        firsts.push_back(firsts.back() + counts[k]);
+    lines.resize(firsts.back());
+    runner(used, [&](std::size_t k) {
+        PlaceSink place{lines.data() + firsts[k]};
+        SplitPiece(pieces[k], place);
+    });
+}
 
 } // namespace
 
@@ -86,24 +189,23 @@ std::string_view TextBeforeNul(std::string_view bytes)
     return bytes.substr(0, static_cast<const char*>(nul) - bytes.data());
 }
 
+void SplitCardFileLines(std::string_view bytes, std::vector<std::string_view>& lines,
+                        const PartRunner* runner, std::size_t parts)
+{
+    lines.clear();
+    if (runner != nullptr && parts > 1) {
+        SplitInPieces(bytes, lines, *runner, parts);
+        return;
+    }
+    lines.reserve(bytes.size() / kTypicalLineBytes + 1);
+    VectorSink sink{lines};
+    SplitPiece(bytes, sink);
+}
+
 std::vector<std::string_view> SplitCardFileLines(std::string_view bytes)
 {
-    const std::string_view text = TextBeforeNul(bytes);
     std::vector<std::string_view> lines;
-    lines.reserve(EstimatedLineCount(text));
-
-    LineEndFinder finder(text);
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = finder.NextFrom(start);
-        lines.push_back(text.substr(start, end - start));
-        if (end == text.size())
-            break;
-        // CR LF is one line end; LF CR is two, so only a CR swallows an LF.
-        const bool crLf = text[end] == kCR && end + 1 < text.size() && text[end + 1] == kLF;
-        start = end + (crLf ? 2 : 1);
-    }
-    // The loop adds no line after a final line end, and the last line needs none.
+    SplitCardFileLines(bytes, lines);
     return lines;
 }
 

@@ -10,6 +10,7 @@
 // |                    |                                 |                   | line end lie, for rewriting |
 
 #include <cstddef>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -18,10 +19,21 @@ namespace qnd {
 // Everything before the first NUL byte: a line list's text ends there.
 std::string_view TextBeforeNul(std::string_view bytes);
 
-// The lines of a line list's bytes, as views into them. Line ends are found
-// with memchr, many bytes at a time, for card files of a hundred thousand
-// lines.
+// The lines of a line list's bytes, as views into them. Line ends and the
+// NUL are found in one pass, 16 bytes at a time, for card files of a
+// hundred thousand lines.
 std::vector<std::string_view> SplitCardFileLines(std::string_view bytes);
+
+// Runs part(k) for every k in [0, parts), perhaps at once on several threads
+// (the card data's worker pool), and returns when all are done.
+using PartRunner =
+    std::function<void(std::size_t parts, const std::function<void(std::size_t)>& part)>;
+
+// The same into lines, which is emptied first and keeps its room: a reload
+// of a card file fills the vector of the last load. With a runner, the bytes
+// are split in parts pieces at line starts, the pieces on its threads.
+void SplitCardFileLines(std::string_view bytes, std::vector<std::string_view>& lines,
+                        const PartRunner* runner = nullptr, std::size_t parts = 1);
 
 // One line of a settings file as offsets into its text: the content is
 // [begin, end), the line end (if any) runs from end to next.

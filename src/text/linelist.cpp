@@ -14,6 +14,9 @@ namespace qnd {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+// A piece of a file is only worth a thread of its own when splitting it
+// takes longer than waking one.
+constexpr std::size_t kBytesPerPieceAtLeast = 1024 * 1024;
 
 } // namespace
 
@@ -24,16 +27,23 @@ void LineList::LoadFromBytes(std::string_view bytes)
     blocks_.assign(1, std::move(block));
 }
 
-ReadResult LineList::LoadFromFile(const std::string& path)
+ReadResult LineList::LoadFromFile(const std::string& path, const PartRunner* runner,
+                                  std::size_t pieces)
 {
     ReadStatus status = ReadStatus::Read;
     std::optional<FileText> file = FileText::Read(path, kMaxLineFileBytes, status);
     if (!file)
         return status;
-    file->Shrink(TextBeforeNul(file->Bytes()).size());
-    auto block = std::make_shared<const FileText>(std::move(*file));
-    lines_ = SplitCardFileLines(block->Bytes());
-    blocks_.assign(1, std::move(block));
+    const std::size_t worthIt = file->Bytes().size() / kBytesPerPieceAtLeast;
+    std::vector<std::string_view> lines;
+    SplitCardFileLines(file->Bytes(), lines, runner, std::clamp<std::size_t>(worthIt, 1, pieces));
+    // The lines end at the first NUL at the latest: what follows is never read.
+    file->Shrink(lines.empty()
+                     ? 0
+                     : static_cast<std::size_t>(lines.back().data() + lines.back().size() -
+                                                file->Bytes().data()));
+    lines_ = std::move(lines);
+    blocks_.assign(1, std::make_shared<const FileText>(std::move(*file)));
     return ReadStatus::Read;
 }
 

@@ -5,6 +5,7 @@
 // CR LF. The bytes are never converted.
 
 #include <fileio/whole_file.h> // ReadResult
+#include <text/line_splitting.h>
 
 #include <cstddef>
 #include <memory>
@@ -30,7 +31,9 @@ public:
     // unchanged, when the file cannot be opened or read, is not a regular
     // file, is larger than kMaxLineFileBytes or finds no memory for its bytes;
     // the result says which.
-    ReadResult LoadFromFile(const std::string& path);
+    // A large file is split on the runner's threads, in up to pieces pieces.
+    ReadResult LoadFromFile(const std::string& path, const PartRunner* runner = nullptr,
+                            std::size_t pieces = 1);
     // Replaces the content with the lines of bytes.
     void LoadFromBytes(std::string_view bytes);
     // Creates or replaces the file atomically; throws FileError with
