@@ -97,11 +97,18 @@ private:
     std::filesystem::path root_;
 };
 
+// Each case's window, made at its first run; all are closed before the
+// application goes, since a widget outliving it crashes at exit.
+std::map<const CardCase*, std::unique_ptr<MainWindow>>& Windows()
+{
+    static std::map<const CardCase*, std::unique_ptr<MainWindow>> windows;
+    return windows;
+}
+
 MainWindow& Window(const CardCase& c)
 {
     static CardFolders folders;
-    static std::map<const CardCase*, std::unique_ptr<MainWindow>> windows;
-    auto& window = windows[&c];
+    auto& window = Windows()[&c];
     if (!window) {
         window = std::make_unique<MainWindow>(folders.Dir(c));
         window->show();
@@ -142,5 +149,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    qnd::bench::Windows().clear();
     return 0;
 }

@@ -196,5 +196,74 @@ TEST(CommaText, SplitOutputLeavesTheDomainOnlyThroughItsLastField)
     EXPECT_GT(rejoined, 4000);
 }
 
+// The rule read one character at a time, as it is stated: the split passes
+// long stretches eight bytes at a time and must land on the same fields.
+Fields SplitCharacterByCharacter(std::string_view line)
+{
+    const auto blank = [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b >= 1 && b <= 32;
+    };
+    Fields fields;
+    std::size_t pos = 0;
+    const auto skipBlanks = [&] {
+        while (pos < line.size() && blank(line[pos]))
+            ++pos;
+    };
+    skipBlanks();
+    while (pos < line.size()) {
+        std::string field;
+        if (line[pos] == '"') {
+            ++pos;
+            while (pos < line.size()) {
+                if (line[pos] == '"') {
+                    ++pos;
+                    if (pos >= line.size() || line[pos] != '"')
+                        break;
+                }
+                const std::size_t length = CharLength(line, pos);
+                field.append(line, pos, length);
+                pos += length;
+            }
+        } else {
+            while (pos < line.size() && !blank(line[pos]) && line[pos] != ',') {
+                const std::size_t length = CharLength(line, pos);
+                field.append(line, pos, length);
+                pos += length;
+            }
+        }
+        fields.push_back(field);
+        skipBlanks();
+        if (pos < line.size() && line[pos] == ',') {
+            if (pos + 1 == line.size())
+                fields.emplace_back();
+            ++pos;
+            skipBlanks();
+        }
+    }
+    return fields;
+}
+
+TEST(SplitFields, LongStretchesSplitAsCharacterByCharacter)
+{
+    // Stretches of plain bytes and of lead bytes of every parity, between the
+    // bytes that matter, so that the bytes a scan stops at fall anywhere in
+    // and after its eight-byte steps.
+    RandomText random(424242);
+    std::mt19937 engine(99);
+    const std::string stretches[] = {"abcdefghijklmnopqrstu", "\x81\x40\x82\xA0\x83\x94",
+                                     "\x81\x81\x81\x81\x81", "\xE0\x9F\xFC\x81\x88\x81\x82",
+                                     "ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ"};
+    for (int i = 0; i < 3000; ++i) {
+        std::string line;
+        const std::size_t pieces = engine() % 12;
+        for (std::size_t p = 0; p < pieces; ++p) {
+            line += random.Text(3);
+            line += stretches[engine() % std::size(stretches)];
+        }
+        ASSERT_EQ(SplitFields(line), SplitCharacterByCharacter(line)) << "line: " << line;
+    }
+}
+
 } // namespace
 } // namespace qnd

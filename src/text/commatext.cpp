@@ -2,6 +2,10 @@
 
 #include <text/cp932.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace qnd {
 
 namespace {
@@ -9,6 +13,9 @@ namespace {
 constexpr char kDelimiter = ',';
 constexpr char kQuote = '"';
 constexpr std::string_view kEmptyQuotedField = "\"\"";
+// Every byte a field scan stops at (the blanks 1..32, the quote, the comma)
+// is below this one.
+constexpr std::uint64_t kFirstPlain = ',' + 1;
 
 // Bytes 1..32: space, tab and the other control characters. A blank is never
 // a lead byte, so testing one byte at a character boundary is enough.
@@ -18,7 +25,12 @@ constexpr bool IsBlank(char c)
     return b >= 1 && b <= 32;
 }
 
-// Scans a line one character at a time.
+// Scans a line, keeping to character boundaries. The bytes that end or
+// interrupt a field (blanks, the quote, the comma) are all below 0x40, so no
+// valid two-byte character holds one; but a lead byte takes whatever byte
+// follows it, so such a byte counts only where a character begins. The scan
+// therefore runs over bytes and checks a character boundary only at those
+// bytes, instead of stepping through every character.
 class LineScanner {
 public:
     explicit LineScanner(std::string_view line) : line_(line) {}
@@ -39,31 +51,77 @@ public:
     {
         std::string field;
         ++pos_;
-        while (!AtEnd()) {
-            if (Current() == kQuote) {
-                ++pos_;
-                if (AtEnd() || Current() != kQuote)
-                    return field;
-            }
-            const std::size_t length = CharLength(line_, pos_);
-            field.append(line_, pos_, length);
-            pos_ += length;
+        while (true) {
+            const std::size_t quote = Next(pos_, [](char c) { return c == kQuote; });
+            field.append(line_, pos_, quote - pos_);
+            pos_ = quote;
+            if (AtEnd())
+                return field;
+            ++pos_;
+            if (AtEnd() || Current() != kQuote)
+                return field;
+            field += kQuote;
+            ++pos_;
         }
-        return field;
     }
 
     // Up to, not including, the first blank or comma.
     std::string UnquotedField()
     {
         const std::size_t start = pos_;
-        while (!AtEnd() && !IsBlank(Current()) && Current() != kDelimiter)
-            pos_ += CharLength(line_, pos_);
+        pos_ = Next(start, [](char c) { return IsBlank(c) || c == kDelimiter; });
         return std::string(line_.substr(start, pos_ - start));
     }
 
     void Step() { ++pos_; }
 
 private:
+    // The first position at or after from (a character boundary) whose byte
+    // is one that is looked for and that begins a character; the line's end
+    // when there is none.
+    // Eight bytes at a time are passed over while none is below kFirstPlain.
+    template <class Wanted>
+    std::size_t Next(std::size_t from, Wanted wanted) const
+    {
+        const std::size_t size = line_.size();
+        std::size_t pos = from;
+        while (pos < size) {
+            while (pos + sizeof(std::uint64_t) <= size && !HoldsByteBelowFirstPlain(pos))
+                pos += sizeof(std::uint64_t);
+            const std::size_t end = std::min(pos + sizeof(std::uint64_t), size);
+            for (; pos < end; ++pos) {
+                if (wanted(line_[pos]) && BeginsCharacter(from, pos))
+                    return pos;
+            }
+        }
+        return size;
+    }
+
+    // Whether one of the eight bytes at pos is below kFirstPlain (a bit trick
+    // that may also flag a byte above a true one, which the byte loop then
+    // passes over).
+    bool HoldsByteBelowFirstPlain(std::size_t pos) const
+    {
+        constexpr std::uint64_t kOnes = 0x0101010101010101;
+        constexpr std::uint64_t kHighs = 0x8080808080808080;
+        std::uint64_t word = 0;
+        std::memcpy(&word, line_.data() + pos, sizeof word);
+        return ((word - kOnes * kFirstPlain) & ~word & kHighs) != 0;
+    }
+
+    // pos begins a character when the lead bytes right before it, counted
+    // back no further than the boundary from, are even in number: each pair
+    // is one character, and an odd one out takes pos as its second byte.
+    bool BeginsCharacter(std::size_t from, std::size_t pos) const
+    {
+        std::size_t leads = 0;
+        while (pos > from && IsLeadByte(static_cast<unsigned char>(line_[pos - 1]))) {
+            --pos;
+            ++leads;
+        }
+        return leads % 2 == 0;
+    }
+
     std::string_view line_;
     std::size_t pos_ = 0;
 };
