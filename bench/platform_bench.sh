@@ -16,28 +16,10 @@ rounds=${2:-9}
 probe="$build/bench/platform_probe"
 [ -x "$probe" ] || { echo "no $probe: build the bench first" >&2; exit 2; }
 
-work=$(mktemp -d /tmp/qnd_platform_bench_XXXXXX)
-weston_pid=
-cleanup() {
-    [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-socket="qnd-bench-$$"
-weston --backend=headless-backend.so --use-pixman --xwayland --socket="$socket" --idle-time=0 \
-    --log="$work/weston.log" >"$work/weston.out" 2>&1 &
-weston_pid=$!
-display=
-for _ in $(seq 100); do
-    display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log" 2>/dev/null | tail -1) || true
-    [ -n "$display" ] && break
-    sleep 0.1
-done
-[ -n "$display" ] || { echo "weston did not offer XWayland" >&2; exit 1; }
+artefact=/dev/null # no screenshot to keep
+# shellcheck source=../tests/desktop/desktop_session.sh
+source "$(dirname "$0")/../tests/desktop/desktop_session.sh"
+start_weston_with_xwayland bench --use-pixman
 
 mkdir "$work/app"
 cp "$build"/app/*.csv "$work/app/"
@@ -48,7 +30,7 @@ start() {
     local platform=$1 line
     line=$(env ${QND_BENCH_ENV:-} WAYLAND_DISPLAY="$socket" DISPLAY="$display" QT_QPA_PLATFORM="$platform" \
         QND_LAUNCHED_NS="$(date +%s%N)" "$probe" "$work/app/" 2>>"$work/probe.log") ||
-        { echo "the probe failed on $platform: $(cat "$work/probe.log")" >&2; exit 1; }
+        fail "the probe failed on $platform"
     echo "${line#* }" >>"$work/$platform"
 }
 xserver_rss() {

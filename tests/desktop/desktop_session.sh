@@ -68,6 +68,28 @@ start_x_display() {
     pids+=($!)
     wait_until "openbox did not start" window_manager_running
 }
+# A headless weston with XWayland, which starts its X server at the first X
+# client, as a desktop that starts XWayland on demand does. Sets `socket`
+# (the Wayland display), `display` (the X display weston offers) and
+# `weston_pid`; further weston options may follow:
+#   start_weston_with_xwayland NAME OPTION...
+start_weston_with_xwayland() {
+    make_runtime_dir
+    socket="qnd-$1-$$"
+    shift
+    weston --backend=headless-backend.so --xwayland --socket="$socket" --idle-time=0 "$@" \
+        --log="$work/weston.log" >"$work/weston.out" 2>&1 &
+    weston_pid=$!
+    pids+=($weston_pid)
+    display=
+    for _ in $(seq 100); do
+        # The log appears once weston is up; until then there is nothing to read.
+        display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log" 2>/dev/null | tail -1) || true
+        [ -n "$display" ] && break
+        sleep 0.1
+    done
+    [ -n "$display" ] || fail "weston did not start XWayland: $(cat "$work/weston.log" "$work/weston.out" 2>/dev/null)"
+}
 # openbox has taken the root window: it announces itself there.
 window_manager_running() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'

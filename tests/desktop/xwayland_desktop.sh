@@ -15,19 +15,7 @@ app_dir=$1
 artefact=$2
 source "$(dirname "$0")/desktop_session.sh"
 
-make_runtime_dir
-socket="qnd-wayland-$$"
-weston --backend=headless-backend.so --xwayland --socket="$socket" --idle-time=0 \
-    --log="$work/weston.log" >"$work/weston.out" 2>&1 &
-pids+=($!)
-display=
-for _ in $(seq 100); do
-    # The log appears once weston is up; until then there is nothing to read.
-    display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log" 2>/dev/null | tail -1) || true
-    [ -n "$display" ] && break
-    sleep 0.1
-done
-[ -n "$display" ] || fail "weston did not start XWayland: $(cat "$work/weston.log" "$work/weston.out" 2>/dev/null)"
+start_weston_with_xwayland wayland
 export DISPLAY="$display" WAYLAND_DISPLAY="$socket" XDG_SESSION_TYPE=wayland
 unset QT_QPA_PLATFORM
 
