@@ -104,7 +104,13 @@ start_quendle() {
     # libxkbcommon hands strndup a bound longer than its unterminated buffer;
     # the strict string check takes that for an overflow. The later option wins.
     export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
-    if [ "$scale" != 1 ]; then export QT_SCALE_FACTOR=$scale; fi
+    # QND_SCALE_SETTING names the variable and value that make the scale
+    # instead (QT_SCREEN_SCALE_FACTORS=1.5, which Quendle must round to 2).
+    if [ -n "${QND_SCALE_SETTING:-}" ]; then
+        export "${QND_SCALE_SETTING?}"
+    elif [ "$scale" != 1 ]; then
+        export QT_SCALE_FACTOR=$scale
+    fi
     "$@" >"$work/quendle.log" 2>&1 &
     quendle=$!
     pids+=($quendle)
