@@ -4,6 +4,7 @@
 #include <text/commatext.h>
 
 #include <gtest/gtest.h>
+#include <support/child_process.h>
 #include <support/test_support.h>
 
 #include <chrono>
@@ -14,7 +15,6 @@
 #include <vector>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace qnd {
@@ -349,33 +349,17 @@ TEST_F(CardListLoad, OutOfMemoryDuringRevisionsLeavesTheListAsItWas)
     test::WriteFileBytes(appDir_ + kRevisionFileName, revisions);
     const auto revisionBytes = static_cast<rlim_t>(revisions.size());
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    test::ExpectPassesInChild([&] {
         CardData data(appDir_);
-        bool passed = static_cast<bool>(data.LoadCardList(CardPath(), false));
+        ASSERT_TRUE(data.LoadCardList(CardPath(), false));
         const Lines before = data.CardList().Lines();
-        std::ifstream status("/proc/self/status");
-        std::string line;
-        rlim_t mapped = 0;
-        while (std::getline(status, line))
-            if (line.starts_with("VmSize:"))
-                mapped = static_cast<rlim_t>(std::stoull(line.substr(7))) * 1024;
-        rlimit limit{};
-        ::getrlimit(RLIMIT_AS, &limit);
         // Room for the revision file's bytes, and not for the lines it makes.
-        limit.rlim_cur = mapped + revisionBytes + (rlim_t{4} << 20);
-        passed = passed && ::setrlimit(RLIMIT_AS, &limit) == 0;
-        passed = passed && data.LoadCardList(CardPath(), true) == ReadStatus::OutOfMemory;
-        passed = passed && data.CardList().Lines() == before;
-        passed =
-            passed && data.ApplyRevisions(appDir_ + kRevisionFileName) == ReadStatus::OutOfMemory;
-        passed = passed && data.CardList().Lines() == before;
-        ::_exit(passed ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        ASSERT_TRUE(test::LimitAddressSpace(revisionBytes + (rlim_t{4} << 20)));
+        EXPECT_EQ(data.LoadCardList(CardPath(), true), ReadStatus::OutOfMemory);
+        EXPECT_EQ(data.CardList().Lines(), before);
+        EXPECT_EQ(data.ApplyRevisions(appDir_ + kRevisionFileName), ReadStatus::OutOfMemory);
+        EXPECT_EQ(data.CardList().Lines(), before);
+    });
 #endif
 }
 

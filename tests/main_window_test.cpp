@@ -10,12 +10,14 @@
 #include <main_window/result_grid.h>
 #include <main_window/result_row.h>
 #include <settings/settings.h>
+#include <support/child_process.h>
 #include <support/offline_client.h>
 #include <support/pixels.h>
 #include <support/test_support.h>
 #include <text/cp932.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -35,7 +37,6 @@
 #include <vector>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace qnd {
@@ -453,83 +454,99 @@ TEST_F(MainWindowTest, DataFilesTooLargeToReadAreNamedInOneReport)
     EXPECT_TRUE(window.currentSettings().Online);
 }
 
-// Out of memory, in a child process of this test program under an address
-// space limit: the window
-// must neither abort nor show the library's text, a failed reload must leave
-// the card list and the lamp as they were and say so once, and the window
-// must go on painting although no thread can be started any more.
-[[maybe_unused]] constexpr const char* kOutOfMemoryChild = "QUENDLE_TEST_OUT_OF_MEMORY_DIR";
-
-// The address space this process has mapped, in bytes.
-[[maybe_unused]] rlim_t MappedBytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with("VmSize:"))
-            return static_cast<rlim_t>(std::stoull(line.substr(7))) * 1024;
-    return 0;
-}
-
-[[maybe_unused]] void OutOfMemoryChild(const std::string& appDir)
-{
-    MainWindow window(appDir);
-    std::vector<QString> reports;
-    window.reporter().SetSink([&](const QString& text) { reports.push_back(text); });
-    window.show();
-    QCoreApplication::processEvents();
-    const std::size_t cards = window.data().CardList().Count();
-    ASSERT_GT(cards, 90u);
-
-    // A card file far larger than what is left, and room for neither it nor
-    // one more thread's stack.
-    test::MakeSparseFile(appDir + kCardFileName, off_t{256} << 20);
-    rlimit limit{};
-    ::getrlimit(RLIMIT_AS, &limit);
-    limit.rlim_cur = MappedBytes() + (rlim_t{6} << 20);
-    ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
-
-    QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(15, 38));
-    EXPECT_FALSE(window.currentSettings().Online) << "the lamp must show the list it kept";
-    EXPECT_EQ(PixelAt(window.backBuffer(), 15, 38), kLampOff);
-    EXPECT_EQ(window.data().CardList().Count(), cards);
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0], QString::fromUtf8("メモリが足りません。カードデータは元のままです。"));
-
-    // The kept list is searched, and the window is painted.
-    window.keywordBox()->setText(QString::fromUtf8("番犬"));
-    EXPECT_NE(window.resultGrid()->cellText(0), kNoResultsRow);
-    window.repaint();
-    EXPECT_FALSE(window.grab().isNull());
-    EXPECT_EQ(reports.size(), 1u);
-}
-
+// Out of memory, in a child process under an address space limit: the
+// window must neither abort nor show the library's text, a failed reload
+// must leave the card list and the lamp as they were and say so once, and
+// the window must go on painting although no thread can be started any more.
 TEST_F(MainWindowTest, OutOfMemoryIsOneClearMessageAndTheWindowGoesOn)
 {
 #ifdef QUENDLE_TEST_NO_MEMORY_LIMIT
     GTEST_SKIP() << "this build's allocator does not run under an address space limit";
 #else
-    if (const char* dir = std::getenv(kOutOfMemoryChild)) {
-        OutOfMemoryChild(dir);
-        return;
-    }
     CopySampleData();
     WriteSettings("OnlineUpdate=0\r\n");
-    std::array<char, 4096> self{};
-    ASSERT_GT(::readlink("/proc/self/exe", self.data(), self.size() - 1), 0);
-    const std::string command =
-        "env " + std::string(kOutOfMemoryChild) + "='" + dir_.Path().string() + "/' timeout 60 '" +
-        self.data() +
-        "' --gtest_filter=MainWindowTest.OutOfMemoryIsOneClearMessageAndTheWindowGoesOn 2>&1";
-    FILE* child = ::popen(command.c_str(), "r");
-    ASSERT_NE(child, nullptr);
-    std::string output;
-    std::array<char, 4096> chunk{};
-    while (std::size_t got = std::fread(chunk.data(), 1, chunk.size(), child))
-        output.append(chunk.data(), got);
-    const int status = ::pclose(child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+    test::ExpectPassesInChild([&] {
+        MainWindow& window = Open();
+        window.show();
+        QCoreApplication::processEvents();
+        const std::size_t cards = window.data().CardList().Count();
+        ASSERT_GT(cards, 90u);
+
+        // A card file far larger than what is left, and room for neither it
+        // nor one more thread's stack.
+        test::MakeSparseFile(dir_.File(kCardFileName), off_t{256} << 20);
+        ASSERT_TRUE(test::LimitAddressSpace(rlim_t{6} << 20));
+
+        Press(15, 38);
+        EXPECT_FALSE(window.currentSettings().Online) << "the lamp must show the list it kept";
+        EXPECT_EQ(PixelAt(window.backBuffer(), 15, 38), kLampOff);
+        EXPECT_EQ(window.data().CardList().Count(), cards);
+        ASSERT_EQ(reports_.size(), 1u);
+        EXPECT_EQ(reports_[0],
+                  QString::fromUtf8("メモリが足りません。カードデータは元のままです。"));
+
+        // The kept list is searched, and the window is painted.
+        Type("番犬");
+        EXPECT_NE(window.resultGrid()->cellText(0), kNoResultsRow);
+        window.repaint();
+        EXPECT_FALSE(window.grab().isNull());
+        EXPECT_EQ(reports_.size(), 1u);
+    });
+#endif
+}
+
+// The visible message boxes the application has.
+std::vector<QMessageBox*> ShownBoxes()
+{
+    std::vector<QMessageBox*> boxes;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            boxes.push_back(box);
+    return boxes;
+}
+
+// The search of a keystroke finds no memory for its results, with the real
+// report, whose own box once threw std::bad_alloc inside the handler and
+// ended the program: the box made in advance says so, once while it is
+// open, and the window goes on searching.
+TEST_F(MainWindowTest, OutOfMemoryAtAKeystrokeShowsTheBoxMadeInAdvance)
+{
+#ifdef QUENDLE_TEST_NO_MEMORY_LIMIT
+    GTEST_SKIP() << "this build's allocator does not run under an address space limit";
+#else
+    // Every card holds "MT1": its results are some 30 MB of lines.
+    constexpr int kCards = 200000;
+    std::string cards;
+    for (int i = 1; i <= kCards; ++i)
+        cards += std::to_string(i) + Sjis(",5,,ともり,灯守") + std::to_string(i) +
+                 Sjis("号,MT1,8,3,ryg,s,,12,3,2,2,人物,白霧の夜に最初のランタンを灯した少女。,"
+                      "＋灯火\r\n");
+    WriteFileBytes(dir_.File(kCardFileName), cards);
+    WriteSettings("OnlineUpdate=0\r\n");
+    test::ExpectPassesInChild([&] {
+        MainWindow window(dir_.Path().string() + "/");
+        window.show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window.data().CardList().Count(), static_cast<std::size_t>(kCards));
+        ASSERT_TRUE(test::LimitAddressSpace(rlim_t{4} << 20));
+
+        window.keywordBox()->setText(QStringLiteral("MT1"));
+        std::vector<QMessageBox*> boxes = ShownBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0]->text(),
+                  QString::fromUtf8("メモリが足りません。カードデータは元のままです。"));
+        EXPECT_EQ(window.resultGrid()->cellText(0), kNoResultsRow);
+        window.keywordBox()->setText(QStringLiteral("MT"));
+        EXPECT_EQ(ShownBoxes().size(), 1u);
+
+        // One card's results fit.
+        window.keywordBox()->setText(QString::fromUtf8("灯守12345号"));
+        ASSERT_NE(window.resultGrid()->cellText(0), kNoResultsRow);
+        EXPECT_EQ(window.resultGrid()->rowCount(), 1);
+        window.repaint();
+        EXPECT_FALSE(window.grab().isNull());
+        EXPECT_EQ(ShownBoxes().size(), 1u);
+    });
 #endif
 }
 

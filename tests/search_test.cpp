@@ -6,6 +6,7 @@
 #include <text/cp932.h>
 
 #include <gtest/gtest.h>
+#include <support/child_process.h>
 #include <support/test_support.h>
 
 #include <atomic>
@@ -439,24 +440,14 @@ TEST(WorkerPool, NoThreadsFromTheSystem)
         std::filesystem::permissions(
             path, std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
             std::filesystem::perm_options::add);
-    const auto child = [&] {
-        // Root is not held to the limit: the child becomes nobody first.
-        constexpr uid_t kNobody = 65534;
-        if (::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
-            ::_exit(2);
-        const rlimit none{0, 0};
-        if (::setrlimit(RLIMIT_NPROC, &none) != 0)
-            ::_exit(3);
+    test::ExpectPassesInChild([&] {
+        ASSERT_TRUE(test::RefuseThreads());
         CardData data(dir, 8);
-        if (data.Threads() != 1)
-            ::_exit(4);
-        if (!data.LoadCardList(dir + "cards.csv", false))
-            ::_exit(5);
+        EXPECT_EQ(data.Threads(), 1u);
+        ASSERT_TRUE(data.LoadCardList(dir + "cards.csv", false));
         data.SearchCards(Sjis("かたな"));
-        ::_exit(data.ResultList().Count() == 1 ? 0 : 6);
-    };
-    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+        EXPECT_EQ(data.ResultList().Count(), 1u);
+    });
 }
 
 } // namespace

@@ -295,7 +295,7 @@ void MainWindow::toggleOnline()
         settings_.Online = !settings_.Online;
         PaintToggleLamps(backBuffer_, settings_.Online, settings_.StayOnTop);
         repaintFromBuffer();
-        reportLoads(messages);
+        reporter_.ReportOutOfMemory();
         return;
     }
     search();
@@ -331,7 +331,7 @@ void MainWindow::search()
         data_.ClearResultList();
         clearResults();
         if (!searchOutOfMemory_)
-            reportLoads({QString::fromUtf8(kOutOfMemoryMessage)});
+            reporter_.ReportOutOfMemory();
         searchOutOfMemory_ = true;
         return;
     }

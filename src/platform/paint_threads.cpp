@@ -11,24 +11,21 @@ namespace qnd {
 
 namespace {
 
-// Painting needs no more: the window is small, and past a few threads an
-// image conversion waits on memory, not on work.
-constexpr int kMostPaintThreads = 4;
 // A conversion of a stripe of pixels needs little stack; the default (the
 // process's stack limit, often 8 MiB) would make each thread cost that much
 // address space.
 constexpr uint kPaintThreadStackBytes = 512 * 1024;
-// How long the start waits for the threads to be there.
+// How long the start waits for each thread to be there.
 constexpr int kStartWaitMs = 2000;
 
 } // namespace
 
-void KeepPaintThreadsReady()
+int KeepPaintThreadsReady(int most)
 {
-    static const bool ready = [] {
+    static const int ready = [most] {
         QThreadPool* pool = QThreadPool::globalInstance();
-        const int count = std::clamp(QThread::idealThreadCount(), 1, kMostPaintThreads);
-        pool->setMaxThreadCount(count);
+        const int wanted = std::clamp(QThread::idealThreadCount(), 1, std::max(most, 1));
+        pool->setMaxThreadCount(wanted);
         pool->setStackSize(kPaintThreadStackBytes);
         pool->setExpiryTimeout(-1); // the threads stay, idle, for the whole run
         // Each task holds its thread until all have started, so that each
@@ -36,16 +33,23 @@ void KeepPaintThreadsReady()
         // still finds them.
         auto started = std::make_shared<QSemaphore>();
         auto release = std::make_shared<QSemaphore>();
-        for (int i = 0; i < count; ++i)
+        int running = 0;
+        while (running < wanted) {
             pool->start([started, release] {
                 started->release();
                 release->acquire();
             });
-        const bool all = started->tryAcquire(count, kStartWaitMs);
-        release->release(count);
-        return all;
+            if (!started->tryAcquire(1, kStartWaitMs))
+                break;
+            ++running;
+        }
+        // The refused thread, if any, stays counted: the others are the pool.
+        if (running < wanted)
+            pool->setMaxThreadCount(running + 1);
+        release->release(wanted);
+        return running;
     }();
-    (void)ready;
+    return ready;
 }
 
 } // namespace qnd

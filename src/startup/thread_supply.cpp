@@ -1,0 +1,79 @@
+#include <startup/thread_supply.h>
+
+#include <QDBusConnection>
+#include <QString>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <pthread.h>
+
+namespace qnd {
+
+namespace {
+
+// Qt names the thread of its D-Bus connections after the class that runs
+// it, cut to the 15 characters a thread name holds.
+constexpr const char* kQtBusThreadName = "QDBusConnection";
+// A thread that was started runs within milliseconds; one that was refused
+// never does. On a loaded two-core machine the first takes well under this.
+constexpr auto kThreadStartWait = std::chrono::seconds(2);
+constexpr auto kThreadStartPoll = std::chrono::milliseconds(5);
+
+void* WaitForRelease(void* gate)
+{
+    pthread_mutex_lock(static_cast<pthread_mutex_t*>(gate));
+    pthread_mutex_unlock(static_cast<pthread_mutex_t*>(gate));
+    return nullptr;
+}
+
+bool ThreadNamed(const char* name)
+{
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int CountStartableThreads(int most)
+{
+    pthread_mutex_t gate = PTHREAD_MUTEX_INITIALIZER;
+    pthread_mutex_lock(&gate);
+    std::vector<pthread_t> started;
+    for (int i = 0; i < most; ++i) {
+        pthread_t thread{};
+        if (pthread_create(&thread, nullptr, WaitForRelease, &gate) != 0)
+            break;
+        started.push_back(thread);
+    }
+    pthread_mutex_unlock(&gate);
+    for (const pthread_t thread : started)
+        pthread_join(thread, nullptr);
+    return static_cast<int>(started.size());
+}
+
+bool StartQtBusThread()
+{
+    // Looking a connection up by name makes Qt's connection manager, whose
+    // constructor starts the thread; nothing is connected.
+    const QDBusConnection lookup(QStringLiteral("quendle-start"));
+    const auto until = std::chrono::steady_clock::now() + kThreadStartWait;
+    while (!ThreadNamed(kQtBusThreadName)) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(kThreadStartPoll);
+    }
+    return true;
+}
+
+} // namespace qnd
