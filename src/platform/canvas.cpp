@@ -154,6 +154,7 @@ void Canvas::SetFont(int points, bool bold, Color color)
 void Canvas::SetFontPixels(int pixels, bool bold, Color color)
 {
     font_ = JapaneseUiFont(family_, pixels, bold);
+    baseline_ = CellBaseline(font_);
     fontColor_ = color;
 }
 
@@ -216,7 +217,7 @@ void Canvas::TextOut(int x, int y, std::string_view sjis)
     painter.Fill(ToQRect(x, y, x + width, y + CellHeight()), brush_);
     painter->setFont(font_);
     painter->setPen(ToQColor(fontColor_));
-    painter->drawText(QPoint(x, y + metrics.ascent()), text);
+    painter->drawText(QPoint(x, y + baseline_), text);
 }
 
 int Canvas::TextWidth(std::string_view sjis) const

@@ -72,7 +72,9 @@ public:
     void RoundRect(const Rect& rect);
     // Draws Shift-JIS text with its cells' top-left corner at (x, y), the
     // cells filled with the brush first: the box x .. x + TextWidth - 1,
-    // y .. y + CellHeight - 1.
+    // y .. y + CellHeight - 1. The glyphs sit in the cells as the face's em
+    // box does, whatever the face's line spacing, so a text stays on its
+    // line in any Japanese face.
     void TextOut(int x, int y, std::string_view sjis);
     // The advance width of Shift-JIS text in the current font.
     int TextWidth(std::string_view sjis) const;
@@ -93,6 +95,7 @@ private:
     QString family_;
     Color brush_ = 0xFFFFFF;
     QFont font_;
+    int baseline_ = 0; // from the top of the cells
     Color fontColor_ = 0x000000;
     bool clipped_ = false;
     Rect clip_;
