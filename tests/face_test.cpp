@@ -4,8 +4,8 @@
 // with QUENDLE_TEST_FACE naming the family the choice must come to.
 #include "card_panel_fixture.h"
 
+#include <look/main_window_layout.h>
 #include <main_window/keyword_box.h>
-#include <main_window/main_window_layout.h>
 #include <main_window/result_row.h>
 #include <platform/ui_font.h>
 
