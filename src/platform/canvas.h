@@ -22,6 +22,7 @@
 #include <QRect>
 #include <QString>
 
+#include <array>
 #include <string_view>
 
 namespace qnd {
@@ -94,8 +95,12 @@ private:
     QImage* image_;
     QString family_;
     Color brush_ = 0xFFFFFF;
+    // The baseline's distance from the top of the cells in the current font.
+    int Baseline();
+
     QFont font_;
-    int baseline_ = 0; // from the top of the cells
+    // Per weight (regular, bold), or negative until asked.
+    std::array<double, 2> emBoxAscent_{-1.0, -1.0};
     Color fontColor_ = 0x000000;
     bool clipped_ = false;
     Rect clip_;

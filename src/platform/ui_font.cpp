@@ -162,7 +162,12 @@ double EmBoxAscent(const QFont& font)
 
 int CellBaseline(const QFont& font)
 {
-    return static_cast<int>(std::lround(font.pixelSize() * EmBoxAscent(font)));
+    return CellBaseline(font.pixelSize(), EmBoxAscent(font));
+}
+
+int CellBaseline(int pixelSize, double emBoxAscent)
+{
+    return static_cast<int>(std::lround(pixelSize * emBoxAscent));
 }
 
 } // namespace qnd

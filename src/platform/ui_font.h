@@ -39,7 +39,8 @@ QFont JapaneseUiFont(const QString& family, int pixelSize, bool bold = false);
 // other scripts and which would push Japanese text below its cell.
 double EmBoxAscent(const QFont& font);
 // The baseline's distance from the top of a cell of the font's pixel size,
-// in logical pixels.
+// in logical pixels; the second form for an em box ascent already known.
 int CellBaseline(const QFont& font);
+int CellBaseline(int pixelSize, double emBoxAscent);
 
 } // namespace qnd
