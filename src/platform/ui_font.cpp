@@ -124,11 +124,15 @@ std::vector<FaceOffer> JapaneseFaceOffers()
 
 QString JapaneseUiFamily()
 {
-    const std::string chosen = ChooseJapaneseFamily(JapaneseFaceOffers());
-    const QString family = QString::fromStdString(chosen);
-    if (!chosen.empty() && QFontDatabase::hasFamily(family))
-        return family;
-    return QFont().family();
+    // Sorting every installed face costs about half a millisecond, and each
+    // window asks at its creation: the answer holds for the run, as Qt's
+    // font database does.
+    static const QString family = [] {
+        const std::string chosen = ChooseJapaneseFamily(JapaneseFaceOffers());
+        const QString named = QString::fromStdString(chosen);
+        return !chosen.empty() && QFontDatabase::hasFamily(named) ? named : QFont().family();
+    }();
+    return family;
 }
 
 QFont JapaneseUiFont(const QString& family, int pixelSize, bool bold)

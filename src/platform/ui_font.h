@@ -29,6 +29,7 @@ std::string ChooseJapaneseFamily(const std::vector<FaceOffer>& offers);
 // The faces fontconfig offers for Japanese sans-serif text, best first.
 std::vector<FaceOffer> JapaneseFaceOffers();
 
+// The chosen family, asked of fontconfig at the first call of the run.
 QString JapaneseUiFamily();
 // The face at a pixel height (a character height, as the windows give it).
 QFont JapaneseUiFont(const QString& family, int pixelSize, bool bold = false);
