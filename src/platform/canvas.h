@@ -91,13 +91,12 @@ public:
 private:
     // The clip as a QRect in storage, or none.
     const QRect* Clip(QRect& storage) const;
+    // The baseline's distance from the top of the cells in the current font.
+    int Baseline();
 
     QImage* image_;
     QString family_;
     Color brush_ = 0xFFFFFF;
-    // The baseline's distance from the top of the cells in the current font.
-    int Baseline();
-
     QFont font_;
     // Per weight (regular, bold), or negative until asked.
     std::array<double, 2> emBoxAscent_{-1.0, -1.0};
