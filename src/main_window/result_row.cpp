@@ -2,7 +2,7 @@
 
 #include <carddata/cardrecord.h>
 #include <carddata/fieldcodes.h>
-#include <main_window/card_panel.h> // ShownNumber, kNumberPrefix
+#include <main_window/card_number.h>
 
 #include <algorithm>
 #include <string>
@@ -58,6 +58,9 @@ void DrawResultRow(QImage& work, const QString& family, std::string_view line, b
     canvas.FillRect({0, 0, width, layout.height - 1});
     if (noResults)
         return;
+    // The texts keep off the unpainted bottom row, which parts the rows,
+    // whatever the face's descenders.
+    canvas.SetClip({0, 0, width, layout.height - 1});
     DrawRowTexts(canvas, CardRecord::FromLine(line));
 }
 
