@@ -37,6 +37,21 @@ constexpr std::uint64_t kShowRoomBytes = std::uint64_t{16} << 20;
 // How long the end waits for the paint pool's threads; see below.
 constexpr int kPoolEndWaitMs = 2000;
 
+QtMessageHandler qtMessages = nullptr; // Qt's own, which prints them
+
+// A fatal message of Qt's (no window-system platform could be loaded, as
+// under an address-space limit too small to map one) ends the start with
+// its text and the exit code, not with abort()'s crash.
+void EndOnQtFatal(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (qtMessages)
+        qtMessages(type, context, text);
+    if (type == QtFatalMsg) {
+        std::fflush(nullptr);
+        std::_Exit(EX_OSERR);
+    }
+}
+
 int RefuseStart(const char* line)
 {
     std::fputs(line, stderr);
@@ -46,6 +61,7 @@ int RefuseStart(const char* line)
 int Run(int argc, char** argv)
 {
     qnd::ShareMallocArenasUnderLimit();
+    qtMessages = qInstallMessageHandler(EndOnQtFatal);
     qnd::RequestQtPlatform();
     // Whole scale factors only (1.5 becomes 2), so outlines and corners stay
     // even: the ones set in the environment here, the screen's own by policy.
