@@ -496,7 +496,7 @@ TEST_F(MainWindowTest, OutOfMemoryIsOneClearMessageAndTheWindowGoesOn)
 }
 
 // The visible message boxes the application has.
-std::vector<QMessageBox*> ShownBoxes()
+[[maybe_unused]] std::vector<QMessageBox*> ShownBoxes()
 {
     std::vector<QMessageBox*> boxes;
     for (QWidget* widget : QApplication::topLevelWidgets())
