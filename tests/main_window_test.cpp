@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -529,6 +530,13 @@ TEST_F(MainWindowTest, OutOfMemoryAtAKeystrokeShowsTheBoxMadeInAdvance)
         QCoreApplication::processEvents();
         ASSERT_EQ(window.data().CardList().Count(), static_cast<std::size_t>(kCards));
         ASSERT_TRUE(test::LimitAddressSpace(rlim_t{4} << 20));
+        // Fires only inside a nested loop: the report must not wait for OK.
+        QTimer::singleShot(2000, [] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ADD_FAILURE() << "the report waits in a modal loop";
+                modal->close();
+            }
+        });
 
         window.keywordBox()->setText(QStringLiteral("MT1"));
         std::vector<QMessageBox*> boxes = ShownBoxes();

@@ -27,9 +27,12 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace qnd {
 namespace {
@@ -603,6 +606,43 @@ TEST(PlatformErrorReport, OtherExceptionsAreReportedAndNormalRunsAreNot)
     ASSERT_EQ(log.texts.size(), 2u);
     EXPECT_EQ(log.texts[0], QString("list index out of bounds (3)"));
     EXPECT_FALSE(log.texts[1].isEmpty());
+}
+
+// The report of a handler that ran out of memory once threw std::bad_alloc
+// itself, inside the handler, and the program ended. A report that finds no
+// memory becomes the out-of-memory one; should even that fail, the text is
+// a line on stderr, and nothing leaves the reporter.
+TEST(PlatformErrorReport, AReportThatFindsNoMemoryEndsAsTheOutOfMemoryOne)
+{
+    const QString outOfMemory =
+        QString::fromUtf8("メモリが足りません。カードデータは元のままです。");
+    std::vector<QString> texts;
+    const ErrorReporter reporter([&](const QString& text) {
+        if (text != outOfMemory)
+            throw std::bad_alloc();
+        texts.push_back(text);
+    });
+    EXPECT_FALSE(
+        reporter.Run([] { throw FileError(FormatFileMessage(kCannotWriteMessage, "a")); }));
+    EXPECT_FALSE(reporter.Run([] { throw std::bad_alloc(); }));
+    EXPECT_EQ(texts, (std::vector<QString>{outOfMemory, outOfMemory}));
+
+    // Nothing can be shown at all: stderr, caught here through a pipe.
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const int oldStderr = ::dup(STDERR_FILENO);
+    ::dup2(pipe[1], STDERR_FILENO);
+    const ErrorReporter broken([](const QString&) { throw std::bad_alloc(); });
+    const bool finished = broken.Run([] { throw std::bad_alloc(); });
+    ::dup2(oldStderr, STDERR_FILENO);
+    ::close(oldStderr);
+    ::close(pipe[1]);
+    std::string said(256, '\0');
+    said.resize(
+        static_cast<std::size_t>(std::max<ssize_t>(::read(pipe[0], said.data(), said.size()), 0)));
+    ::close(pipe[0]);
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(said, "メモリが足りません。カードデータは元のままです。\n");
 }
 
 // The default report is a modal box; a timer closes each one that opens and

@@ -6,13 +6,16 @@
 // passes when the body's checks pass.
 #pragma once
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include <grp.h>
 #include <sys/resource.h>
@@ -54,23 +57,50 @@ inline bool RefuseThreads()
     return ::setrlimit(RLIMIT_NPROC, &none) == 0;
 }
 
+using MallocSettings = std::array<std::pair<const char*, const char*>, 3>;
+
 // Runs body in a child process and expects it to pass: to end with no
-// failed check, no signal and no exception.
+// failed check, no signal and no exception. gtest reports nothing from a
+// death-test child, so the child writes its failed checks to stderr, which
+// the parent shows.
 inline void ExpectPassesInChild(const std::function<void()>& body)
 {
     const auto child = [&] {
-        // Only the child's stderr reaches the parent's report of it.
-        ::dup2(STDERR_FILENO, STDOUT_FILENO);
-        try {
-            body();
-        } catch (...) {
-            ADD_FAILURE() << "the child's body threw";
+        ::testing::TestPartResultArray results;
+        {
+            const ::testing::ScopedFakeTestPartResultReporter intercept(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &results);
+            try {
+                body();
+            } catch (...) {
+                ADD_FAILURE() << "the child's body threw";
+            }
+        }
+        int failed = 0;
+        for (int i = 0; i < results.size(); ++i) {
+            const ::testing::TestPartResult& result = results.GetTestPartResult(i);
+            if (!result.failed())
+                continue;
+            ++failed;
+            std::fprintf(stderr, "%s:%d: %s\n", result.file_name() ? result.file_name() : "?",
+                         result.line_number(), result.message());
         }
         std::fflush(nullptr);
-        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        std::_Exit(failed == 0 ? 0 : 1);
     };
+    // The child's malloc keeps one arena and hands freed memory back at
+    // once, so that what an address-space limit leaves is what the child can
+    // have: a thread's own arena reserves 64 MiB in advance, and freed
+    // memory kept in the heap is room the limit does not see.
+    const MallocSettings plain{{{"MALLOC_ARENA_MAX", "1"},
+                                {"MALLOC_MMAP_THRESHOLD_", "131072"},
+                                {"MALLOC_TRIM_THRESHOLD_", "131072"}}};
+    for (const auto& [name, value] : plain)
+        ::setenv(name, value, 1);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+    for (const auto& [name, value] : plain)
+        ::unsetenv(name);
 }
 
 } // namespace qnd::test
