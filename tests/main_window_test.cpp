@@ -529,6 +529,10 @@ TEST_F(MainWindowTest, OutOfMemoryAtAKeystrokeShowsTheBoxMadeInAdvance)
         window.show();
         QCoreApplication::processEvents();
         ASSERT_EQ(window.data().CardList().Count(), static_cast<std::size_t>(kCards));
+        // Made after the first paint, hidden until it is needed.
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window.findChildren<QMessageBox*>().size(), 1);
+        EXPECT_TRUE(ShownBoxes().empty());
         ASSERT_TRUE(test::LimitAddressSpace(rlim_t{4} << 20));
         // Fires only inside a nested loop: the report must not wait for OK.
         QTimer::singleShot(2000, [] {

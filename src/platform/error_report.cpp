@@ -2,6 +2,7 @@
 
 #include <fileio/file_error.h>
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -65,44 +66,66 @@ private:
 } // namespace
 
 // The out-of-memory box, made and given its native window while memory is
-// there; shown without a modal loop, so that showing it asks for as little
-// as can be.
-class OutOfMemoryNotice {
+// there: right after the first paint of the window it reports for, since
+// the first box of a run costs some 8 ms (its icon looked up in the icon
+// theme; measured under Xvfb), which the window's first paint must not wait
+// for; a report before then makes it on the spot. Shown without a modal
+// loop, so that showing it asks for as little as can be.
+class OutOfMemoryNotice : public QObject {
 public:
-    OutOfMemoryNotice(QWidget* parent, const QString& text)
-        : box_(new QMessageBox(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
-                               text, QMessageBox::Ok, parent))
+    OutOfMemoryNotice(QWidget* parent, const QString& text) : parent_(parent), text_(text)
     {
-        box_->setWindowModality(Qt::NonModal);
-        box_->winId();
-        // Closed, the box makes its room again for the next time.
-        QObject::connect(box_, &QDialog::finished, box_, [this] { reserve_.Take(); });
+        parent_->installEventFilter(this);
     }
-    ~OutOfMemoryNotice() { delete box_.data(); }
+    ~OutOfMemoryNotice() override { delete box_.data(); }
     OutOfMemoryNotice(const OutOfMemoryNotice&) = delete;
     OutOfMemoryNotice& operator=(const OutOfMemoryNotice&) = delete;
 
     void Show() noexcept
     {
-        if (box_ && box_->isVisible())
-            return;
         reserve_.Release();
         try {
-            if (box_) {
-                // The title as it is now: the application names itself after
-                // its windows are made.
-                box_->setWindowTitle(QGuiApplication::applicationDisplayName());
-                box_->show();
-                box_->raise();
-                box_->activateWindow();
+            MakeBox();
+            if (box_->isVisible())
                 return;
-            }
+            // The title as it is now: the application names itself after its
+            // windows are made.
+            box_->setWindowTitle(QGuiApplication::applicationDisplayName());
+            box_->show();
+            box_->raise();
+            box_->activateWindow();
+            return;
         } catch (...) {
         }
         WriteOutOfMemoryLine();
     }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parent_ && event->type() == QEvent::Paint) {
+            parent_->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this, [this] { MakeBox(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
 private:
+    void MakeBox()
+    {
+        if (box_)
+            return;
+        box_ = new QMessageBox(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
+                               text_, QMessageBox::Ok, parent_);
+        box_->setWindowModality(Qt::NonModal);
+        box_->winId();
+        // Closed, the box makes its room again for the next time.
+        QObject::connect(box_, &QDialog::finished, box_, [this] { reserve_.Take(); });
+    }
+
+    QWidget* parent_;
+    QString text_;
     AddressSpaceReserve reserve_;
     QPointer<QMessageBox> box_;
 };
