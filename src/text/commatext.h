@@ -20,4 +20,10 @@ std::string JoinFields(const Fields& fields);
 // short lines read as if the missing fields were empty.
 std::string_view FieldAt(const Fields& fields, std::size_t index);
 
+// Field index of the line without splitting the rest: its bytes as they
+// stand, inside the quotes of a quoted field with the pairs of quotes there
+// left as two; the empty text when the line has no such field. The same as
+// FieldAt(SplitFields(line), index) for a field that holds no quote.
+std::string_view FieldBytes(std::string_view line, std::size_t index);
+
 } // namespace qnd
