@@ -1,0 +1,213 @@
+#include <carddata/query_search.h>
+
+#include <carddata/search_copy.h>
+#include <carddata/worker_pool.h>
+#include <text/cp932.h>
+
+#include <algorithm>
+#include <atomic>
+#include <iterator>
+#include <limits>
+#include <numeric>
+
+namespace qnd {
+namespace {
+
+// A block stays in the cache of the core that scans it while all of the
+// query's words are looked for in it.
+constexpr std::size_t kBytesPerBlock = 256 * 1024;
+// Lines still in question are scanned as one run from the first to the last
+// when at least one line in this many between them is; otherwise each line,
+// or each stretch of neighbours, on its own.
+constexpr std::size_t kDenseShare = 8;
+
+// How often the rarest byte of a word stands in the copy, in the form the
+// copy holds: few means few lines to look at after it.
+std::size_t Rarity(const QueryTerm& word, const ByteCounts& counts)
+{
+    std::string folded = ToKatakana(word.text);
+    UpperCaseInPlace(folded);
+    std::size_t rarest = std::numeric_limits<std::size_t>::max();
+    for (unsigned char b : folded)
+        rarest = std::min(rarest, counts[b]);
+    return rarest;
+}
+
+CardStat StatOf(QueryNumber number)
+{
+    switch (number) {
+    case QueryNumber::HP:
+        return CardStat::HP;
+    case QueryNumber::AP:
+        return CardStat::AP;
+    case QueryNumber::TP:
+        return CardStat::TP;
+    case QueryNumber::MV:
+    case QueryNumber::No:
+        break;
+    }
+    return CardStat::MV;
+}
+
+// One group's terms in the order they are tried.
+struct PlannedGroup {
+    std::vector<const QueryTerm*> words;    // to hold, the rarest first
+    std::vector<const QueryTerm*> numbers;  // number terms, held or excluded
+    std::vector<const QueryTerm*> excluded; // words not to hold
+};
+
+PlannedGroup Plan(const QueryGroup& group, const ByteCounts& counts)
+{
+    PlannedGroup plan;
+    for (const QueryTerm& term : group) {
+        if (term.kind == QueryTerm::Kind::Number)
+            plan.numbers.push_back(&term);
+        else
+            (term.excluded ? plan.excluded : plan.words).push_back(&term);
+    }
+    std::stable_sort(plan.words.begin(), plan.words.end(),
+                     [&](const QueryTerm* a, const QueryTerm* b) {
+                         return Rarity(*a, counts) < Rarity(*b, counts);
+                     });
+    return plan;
+}
+
+// The query's cards among the lines of one block.
+class BlockQuery {
+public:
+    BlockQuery(const CardQuery& query, const LineList& lines, const SearchIndex& index,
+               const CardStats& stats)
+        : lines_(lines)
+        , index_(index)
+        , stats_(stats)
+    {
+        for (const QueryGroup& group : query.groups)
+            plans_.push_back(Plan(group, index.Copy().counts));
+    }
+
+    // The cards of [first, last) that one group holds, in order, into hits.
+    void Run(std::size_t first, std::size_t last, std::vector<std::size_t>& hits) const
+    {
+        std::vector<std::size_t> group;
+        std::vector<std::size_t> merged;
+        for (const PlannedGroup& plan : plans_) {
+            Group(plan, first, last, group);
+            merged.clear();
+            std::set_union(hits.begin(), hits.end(), group.begin(), group.end(),
+                           std::back_inserter(merged));
+            hits.swap(merged);
+        }
+    }
+
+private:
+    void Group(const PlannedGroup& plan, std::size_t first, std::size_t last,
+               std::vector<std::size_t>& cards) const
+    {
+        cards.clear();
+        if (!plan.words.empty()) {
+            index_.FindLines(lines_, plan.words.front()->text, first, last, cards);
+        } else {
+            cards.resize(last - first);
+            std::iota(cards.begin(), cards.end(), first);
+        }
+        for (const QueryTerm* number : plan.numbers)
+            std::erase_if(cards, [&](std::size_t card) {
+                return NumberHolds(*number, card) == number->excluded;
+            });
+        std::vector<std::size_t> found;
+        for (std::size_t w = 1; w < plan.words.size(); ++w)
+            Narrow(*plan.words[w], true, cards, found);
+        for (const QueryTerm* word : plan.excluded)
+            Narrow(*word, false, cards, found);
+    }
+
+    bool NumberHolds(const QueryTerm& term, std::size_t card) const
+    {
+        const std::optional<std::uint64_t> value =
+            term.number == QueryNumber::No ? CardNumberOf(lines_.Get(card))
+                                           : stats_.Value(lines_, card, StatOf(term.number));
+        return value && Compare(*value, term.comparison, term.value);
+    }
+
+    // Keeps the cards that hold the word (hold) or that do not.
+    void Narrow(const QueryTerm& word, bool hold, std::vector<std::size_t>& cards,
+                std::vector<std::size_t>& found) const
+    {
+        if (cards.empty())
+            return;
+        found.clear();
+        const std::size_t span = cards.back() - cards.front() + 1;
+        if (cards.size() * kDenseShare >= span)
+            index_.FindLines(lines_, word.text, cards.front(), cards.back() + 1, found);
+        else
+            index_.FindAmong(lines_, word.text, cards, found);
+        std::vector<std::size_t> kept;
+        if (hold)
+            std::set_intersection(cards.begin(), cards.end(), found.begin(), found.end(),
+                                  std::back_inserter(kept));
+        else
+            std::set_difference(cards.begin(), cards.end(), found.begin(), found.end(),
+                                std::back_inserter(kept));
+        cards.swap(kept);
+    }
+
+    const LineList& lines_;
+    const SearchIndex& index_;
+    const CardStats& stats_;
+    std::vector<PlannedGroup> plans_;
+};
+
+void Collect(const LineList& lines, const std::vector<std::vector<std::size_t>>& parts,
+             LineList& results)
+{
+    std::size_t total = 0;
+    for (const auto& part : parts)
+        total += part.size();
+    results.Reserve(total);
+    for (const auto& part : parts)
+        for (std::size_t line : part)
+            results.AddLineOf(lines, line);
+}
+
+} // namespace
+
+bool UsesStats(const CardQuery& query)
+{
+    for (const QueryGroup& group : query.groups)
+        for (const QueryTerm& term : group)
+            if (term.kind == QueryTerm::Kind::Number && term.number != QueryNumber::No)
+                return true;
+    return false;
+}
+
+void SearchKeywordOrQuery(std::string_view keyword, const CardQuery& query, const LineList& lines,
+                          const SearchIndex& index, const CardStats& stats, LineList& results,
+                          WorkerPool* pool)
+{
+    results.StartSharing(lines);
+    if (keyword.empty() || lines.Empty())
+        return;
+    const SearchCopy& copy = index.Copy();
+    const std::vector<LineRun> blocks =
+        SplitIntoRuns(copy.starts, std::max<std::size_t>(1, copy.Size() / kBytesPerBlock));
+    const BlockQuery queryOfBlock(query, lines, index, stats);
+    std::vector<std::vector<std::size_t>> keywordHits(blocks.size());
+    std::vector<std::vector<std::size_t>> queryHits(blocks.size());
+    std::atomic<bool> keywordFound = false;
+    const auto block = [&](std::size_t k) {
+        index.FindLines(lines, keyword, blocks[k].first, blocks[k].last, keywordHits[k]);
+        if (!keywordHits[k].empty())
+            keywordFound.store(true, std::memory_order_relaxed);
+        if (keywordFound.load(std::memory_order_relaxed))
+            return;
+        queryOfBlock.Run(blocks[k].first, blocks[k].last, queryHits[k]);
+    };
+    if (pool != nullptr && blocks.size() > 1)
+        pool->Run(blocks.size(), block);
+    else
+        for (std::size_t k = 0; k < blocks.size(); ++k)
+            block(k);
+    Collect(lines, keywordFound ? keywordHits : queryHits, results);
+}
+
+} // namespace qnd

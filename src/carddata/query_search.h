@@ -1,0 +1,31 @@
+#pragma once
+// The search of a keyword that reads as a query (card_query.h): the keyword
+// as it stands first, and only when that finds no card, the query's cards.
+// Both run in one pass over the search copy, a block of lines at a time on
+// the pool's threads: while a block is in the cache its words are scanned
+// after the keyword, the rarest first, and each word after the first only
+// over the lines still in question. A block that finds the keyword, or the
+// news that another has, ends the query's work.
+
+#include <carddata/card_numbers.h>
+#include <carddata/card_query.h>
+#include <carddata/search.h>
+#include <text/linelist.h>
+
+#include <string_view>
+
+namespace qnd {
+
+class WorkerPool;
+
+// Replaces results with the lines that hold keyword, as SearchIndex::Search
+// would give them, or when there are none, with the lines of query's cards,
+// in the order of lines. index must be built for lines, and stats too when
+// the query compares a stat (UsesStats).
+void SearchKeywordOrQuery(std::string_view keyword, const CardQuery& query, const LineList& lines,
+                          const SearchIndex& index, const CardStats& stats, LineList& results,
+                          WorkerPool* pool = nullptr);
+
+bool UsesStats(const CardQuery& query);
+
+} // namespace qnd
