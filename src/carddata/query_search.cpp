@@ -182,14 +182,16 @@ bool UsesStats(const CardQuery& query)
 
 void SearchKeywordOrQuery(std::string_view keyword, const CardQuery& query, const LineList& lines,
                           const SearchIndex& index, const CardStats& stats, LineList& results,
-                          WorkerPool* pool)
+                          WorkerPool* pool, std::size_t bytesPerBlock)
 {
     results.StartSharing(lines);
     if (keyword.empty() || lines.Empty())
         return;
     const SearchCopy& copy = index.Copy();
+    if (bytesPerBlock == 0)
+        bytesPerBlock = kBytesPerBlock;
     const std::vector<LineRun> blocks =
-        SplitIntoRuns(copy.starts, std::max<std::size_t>(1, copy.Size() / kBytesPerBlock));
+        SplitIntoRuns(copy.starts, std::max<std::size_t>(1, copy.Size() / bytesPerBlock));
     const BlockQuery queryOfBlock(query, lines, index, stats);
     std::vector<std::vector<std::size_t>> keywordHits(blocks.size());
     std::vector<std::vector<std::size_t>> queryHits(blocks.size());
