@@ -16,6 +16,11 @@
 // ones, and in a child process of its own the peak memory after an ASCII and
 // a hiragana search. It ends with a table of ratios from this one run, and
 // each target beside its value, met or not met.
+// Keywords that find nothing as they stand and read as queries are measured
+// against the slowest of their words searched alone on the same card data;
+// a keyword that reads as a query but finds cards as it stands, against the
+// plain search of it on a pool of the same size; and the memory the first
+// query that compares a stat keeps.
 
 #include "synthetic_cards.h"
 
@@ -36,6 +41,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -326,12 +332,89 @@ private:
     std::map<std::string, double> nanoseconds_;
 };
 
+// Queries, each with the words it holds. Two blanks stand together in no
+// card and neither '|' nor '-' in any, so no query is found as it stands.
+struct Query {
+    const char* label;
+    const char* utf8;
+    std::vector<const char*> words;
+};
+const Query kQueries[] = {
+    {"two-ascii-words", "Blade  Storm", {"Blade", "Storm"}},
+    {"rare-and-hiragana", "雷光  ひかり", {"雷光", "ひかり"}},
+    {"hiragana-and-kanji", "どらごん  火炎", {"どらごん", "火炎"}},
+    {"either", "Blade | Storm", {"Blade", "Storm"}},
+    {"excluded", "Blade -Storm", {"Blade", "Storm"}},
+    {"stat-and-word", "HP>=500  Blade", {"Blade"}},
+    {"two-letters", "e  a", {"e", "a"}},
+};
+const std::size_t kQuerySizes[] = {100000, 1000000};
+constexpr std::size_t kQueryTargetSize = 1000000;
+// Reads as a query, and a blank after a letter stands in most cards.
+const Keyword kFoundQueryKeyword = {"found-as-it-stands", "e "};
+
+void BM_Query(benchmark::State& state, std::size_t size, const Query& query)
+{
+    CardData& cards = Cards(size);
+    const std::string bytes = FromUtf8(query.utf8).value();
+    for (auto _ : state) {
+        cards.SearchCards(bytes);
+        benchmark::DoNotOptimize(cards.ResultList().Count());
+    }
+    state.counters["hits"] = static_cast<double>(cards.ResultList().Count());
+}
+
+// The plain search of the card data's lines by an index and a pool of their
+// own, as the card data runs it for a keyword that cannot read as a query.
+void BM_PlainSearch(benchmark::State& state, std::size_t size, Keyword keyword)
+{
+    const LineList& lines = Cards(size).CardList();
+    const std::string bytes = KeywordBytes(keyword);
+    WorkerPool pool;
+    SearchIndex index;
+    index.Build(lines, &pool);
+    LineList results;
+    for (auto _ : state) {
+        index.Search(lines, bytes, results, &pool);
+        benchmark::DoNotOptimize(results.Count());
+    }
+    state.counters["hits"] = static_cast<double>(results.Count());
+}
+
 // The first-search pairs: hiragana and an ASCII keyword.
 const std::size_t kFirstSearchSizes[] = {100000, 1000000};
 const Keyword kFirstSearchKeywords[] = {kKeywords[0], kKeywords[2]};
 
+void RegisterQueries()
+{
+    std::set<std::string> words; // a word that two queries hold is measured once
+    for (std::size_t size : kQuerySizes) {
+        for (const Query& query : kQueries) {
+            benchmark::RegisterBenchmark(
+                ("Query/" + std::to_string(size) + "/" + query.label).c_str(), BM_Query, size,
+                query)
+                ->Unit(benchmark::kMicrosecond);
+            for (const char* word : query.words) {
+                const std::string name = Name("SearchCards", size, {word, word});
+                if (!words.insert(name).second)
+                    continue;
+                benchmark::RegisterBenchmark(name.c_str(), BM_SearchCards, size,
+                                             Keyword{word, word})
+                    ->Unit(benchmark::kMicrosecond);
+            }
+        }
+        benchmark::RegisterBenchmark(Name("SearchCards", size, kFoundQueryKeyword).c_str(),
+                                     BM_SearchCards, size, kFoundQueryKeyword)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(Name("PlainSearch", size, kFoundQueryKeyword).c_str(),
+                                     BM_PlainSearch, size, kFoundQueryKeyword)
+            ->Unit(benchmark::kMicrosecond);
+    }
+}
+
 void RegisterAll()
 {
+    RegisterQueries();
     for (std::size_t size : kSizes) {
         benchmark::RegisterBenchmark(Name("Floor", size).c_str(), BM_Floor, size)
             ->Unit(benchmark::kMicrosecond);
@@ -511,6 +594,41 @@ ChildPeaks ChildPeakKilobytes(const std::string& dir)
     return peaks;
 }
 
+void PrintQueries(const RecordingReporter& reporter)
+{
+    std::printf("\n%-8s %-22s %11s %22s %8s\n", "cards", "query", "query ms",
+                "slowest word alone ms", "ratio");
+    for (std::size_t size : kQuerySizes)
+        for (const Query& query : kQueries) {
+            const double time = reporter.Time("Query/" + std::to_string(size) + "/" + query.label);
+            double slowest = 0;
+            for (const char* word : query.words)
+                slowest = std::max(slowest, reporter.Time(Name("SearchCards", size, {word, word})));
+            if (time <= 0 || slowest <= 0)
+                continue; // filtered out of this run
+            std::printf("%-8zu %-22s %11.3f %22.3f %8.2f\n", size, query.label, time / 1e3,
+                        slowest / 1e3, time / slowest);
+        }
+    std::printf("\nquery targets (ratios of this run)\n");
+    for (const Query& query : kQueries) {
+        const std::size_t size = kQueryTargetSize;
+        const double time = reporter.Time("Query/" + std::to_string(size) + "/" + query.label);
+        double slowest = 0;
+        for (const char* word : query.words)
+            slowest = std::max(slowest, reporter.Time(Name("SearchCards", size, {word, word})));
+        PrintTarget("query / slowest of its words alone, " + std::to_string(size) + " cards, " +
+                        query.label,
+                    time > 0 && slowest > 0 ? time / slowest : 0, 1.5);
+    }
+    for (std::size_t size : kQuerySizes) {
+        const double asQuery = reporter.Time(Name("SearchCards", size, kFoundQueryKeyword));
+        const double plain = reporter.Time(Name("PlainSearch", size, kFoundQueryKeyword));
+        PrintTarget("keyword read as a query, found as it stands / its plain search, " +
+                        std::to_string(size) + " cards",
+                    asQuery > 0 && plain > 0 ? asQuery / plain : 0, 1.1);
+    }
+}
+
 void PrintMemory()
 {
     for (std::size_t size : kMemorySizes) {
@@ -543,6 +661,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     qnd::bench::PrintSearchRatios(reporter);
     qnd::bench::PrintTargets(reporter);
+    qnd::bench::PrintQueries(reporter);
     qnd::bench::PrintMemory();
     benchmark::Shutdown();
     return 0;

@@ -194,6 +194,10 @@ TEST(FieldBytes, IsTheSplitFieldAsItStandsInTheLine)
         for (std::size_t f = 0; f <= fields.size(); ++f) {
             const std::string_view bytes = FieldBytes(line, f);
             const std::string_view field = FieldAt(fields, f);
+            std::string_view pair[2];
+            FieldBytes(line, f, pair);
+            ASSERT_EQ(pair[0], bytes) << "line: " << line << " field " << f;
+            ASSERT_EQ(pair[1], FieldBytes(line, f + 1)) << "line: " << line << " field " << f;
             if (bytes.find('"') == std::string_view::npos ||
                 field.find('"') == std::string_view::npos) {
                 ASSERT_EQ(bytes, field) << "line: " << line << " field " << f;

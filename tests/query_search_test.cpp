@@ -310,6 +310,54 @@ TEST_F(SmallCardSetTest, StatsFollowTheCardListAcrossReloadsAndRevisions)
     EXPECT_EQ(Find("HP=5000 人物"), std::vector<std::string>{"1"});
 }
 
+// Stats of many values, few values, one value and values beyond 32 bits,
+// with buckets cut from all cards and from a sample of 100 that misses most
+// values: every comparison agrees with the number the panel shows.
+TEST(CardStats, ComparisonsAgreeWithTheShownNumbersWhateverTheBuckets)
+{
+    std::mt19937 rng(12);
+    const auto below = [&](std::uint64_t n) {
+        return std::uniform_int_distribution<std::uint64_t>(0, n - 1)(rng);
+    };
+    std::vector<std::string> cards;
+    for (int i = 0; i < 3000; ++i) {
+        CardFields fields;
+        const std::uint64_t hp = below(2000);
+        fields.Set(kFieldHP, below(10) == 0   ? std::string(below(2) ? "-" : "")
+                             : below(10) == 0 ? ToFullWidth(std::to_string(hp))
+                                              : std::to_string(hp));
+        fields.Set(kFieldAP, std::to_string(below(6)));
+        fields.Set(kFieldTP, "7");
+        fields.Set(kFieldMV, std::to_string(below(3) * 1000000000000u + below(3)));
+        cards.push_back(fields.Line());
+    }
+    const LineList lines = ToLineList(cards);
+    const Comparison comparisons[] = {Comparison::Equal, Comparison::Less, Comparison::Greater,
+                                      Comparison::LessOrEqual, Comparison::GreaterOrEqual};
+    const CardStat statOf[] = {CardStat::HP, CardStat::AP, CardStat::TP, CardStat::MV};
+    const QueryNumber numberOf[] = {QueryNumber::HP, QueryNumber::AP, QueryNumber::TP,
+                                    QueryNumber::MV};
+    WorkerPool pool(3);
+    for (std::size_t sample : {CardStats::kSampleCards, std::size_t{100}}) {
+        CardStats stats;
+        stats.Build(lines, &pool, sample);
+        for (int t = 0; t < 300; ++t) {
+            const std::size_t s = below(4);
+            const Comparison comparison = comparisons[below(5)];
+            const std::uint64_t number =
+                s == 3 && below(2) ? 1000000000000u + below(3) : below(2100);
+            const CardStats::Test test = stats.MakeTest(statOf[s], comparison, number);
+            for (std::size_t card = 0; card < cards.size(); ++card) {
+                const auto shown =
+                    test::ShownByThePanel(CardRecord::FromLine(cards[card]), numberOf[s]);
+                ASSERT_EQ(stats.Holds(lines, card, test),
+                          shown && test::ReferenceCompare(*shown, comparison, number))
+                    << cards[card] << " stat " << s << " number " << number << " sample " << sample;
+            }
+        }
+    }
+}
+
 // Keywords cut from the sample cards at character boundaries, most of them
 // holding a blank or a '-' and so readable as queries: each finds exactly
 // the cards the keyword rule finds, in the same order.

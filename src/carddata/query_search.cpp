@@ -49,21 +49,30 @@ CardStat StatOf(QueryNumber number)
     return CardStat::MV;
 }
 
+// A number term, with its test made ready when it compares a stat.
+struct NumberTerm {
+    const QueryTerm* term;
+    CardStats::Test stat;
+};
+
 // One group's terms in the order they are tried.
 struct PlannedGroup {
     std::vector<const QueryTerm*> words;    // to hold, the rarest first
-    std::vector<const QueryTerm*> numbers;  // number terms, held or excluded
+    std::vector<NumberTerm> numbers;        // held or excluded
     std::vector<const QueryTerm*> excluded; // words not to hold
 };
 
-PlannedGroup Plan(const QueryGroup& group, const ByteCounts& counts)
+PlannedGroup Plan(const QueryGroup& group, const ByteCounts& counts, const CardStats& stats)
 {
     PlannedGroup plan;
     for (const QueryTerm& term : group) {
-        if (term.kind == QueryTerm::Kind::Number)
-            plan.numbers.push_back(&term);
-        else
+        if (term.kind == QueryTerm::Kind::Text)
             (term.excluded ? plan.excluded : plan.words).push_back(&term);
+        else if (term.number == QueryNumber::No)
+            plan.numbers.push_back({&term, {}});
+        else
+            plan.numbers.push_back(
+                {&term, stats.MakeTest(StatOf(term.number), term.comparison, term.value)});
     }
     std::stable_sort(plan.words.begin(), plan.words.end(),
                      [&](const QueryTerm* a, const QueryTerm* b) {
@@ -82,7 +91,7 @@ public:
         , stats_(stats)
     {
         for (const QueryGroup& group : query.groups)
-            plans_.push_back(Plan(group, index.Copy().counts));
+            plans_.push_back(Plan(group, index.Copy().counts, stats));
     }
 
     // The cards of [first, last) that one group holds, in order, into hits.
@@ -110,9 +119,9 @@ private:
             cards.resize(last - first);
             std::iota(cards.begin(), cards.end(), first);
         }
-        for (const QueryTerm* number : plan.numbers)
+        for (const NumberTerm& number : plan.numbers)
             std::erase_if(cards, [&](std::size_t card) {
-                return NumberHolds(*number, card) == number->excluded;
+                return NumberHolds(number, card) == number.term->excluded;
             });
         std::vector<std::size_t> found;
         for (std::size_t w = 1; w < plan.words.size(); ++w)
@@ -121,11 +130,12 @@ private:
             Narrow(*word, false, cards, found);
     }
 
-    bool NumberHolds(const QueryTerm& term, std::size_t card) const
+    bool NumberHolds(const NumberTerm& number, std::size_t card) const
     {
-        const std::optional<std::uint64_t> value =
-            term.number == QueryNumber::No ? CardNumberOf(lines_.Get(card))
-                                           : stats_.Value(lines_, card, StatOf(term.number));
+        const QueryTerm& term = *number.term;
+        if (term.number != QueryNumber::No)
+            return stats_.Holds(lines_, card, number.stat);
+        const std::optional<std::uint64_t> value = CardNumberOf(lines_.Get(card));
         return value && Compare(*value, term.comparison, term.value);
     }
 

@@ -190,22 +190,29 @@ Fields SplitFields(std::string_view line)
     return fields;
 }
 
-std::string_view FieldBytes(std::string_view line, std::size_t index)
+void FieldBytes(std::string_view line, std::size_t first, std::span<std::string_view> fields)
 {
+    std::fill(fields.begin(), fields.end(), std::string_view());
     LineScanner scan(line);
     scan.SkipBlanks();
-    for (std::size_t field = 0; !scan.AtEnd(); ++field) {
+    for (std::size_t field = 0; !scan.AtEnd() && field < first + fields.size(); ++field) {
         const std::string_view bytes =
             scan.Current() == kQuote ? scan.QuotedBytes() : scan.UnquotedBytes();
-        if (field == index)
-            return bytes;
+        if (field >= first)
+            fields[field - first] = bytes;
         scan.SkipBlanks();
         if (!scan.AtEnd() && scan.Current() == kDelimiter) {
             scan.Step(); // a last, empty field after it reads as a missing one
             scan.SkipBlanks();
         }
     }
-    return {};
+}
+
+std::string_view FieldBytes(std::string_view line, std::size_t index)
+{
+    std::string_view field;
+    FieldBytes(line, index, {&field, 1});
+    return field;
 }
 
 std::string JoinFields(const Fields& fields)

@@ -5,6 +5,7 @@
 // byte of one is taken for a comma, a quote or a blank.
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,5 +26,7 @@ std::string_view FieldAt(const Fields& fields, std::size_t index);
 // left as two; the empty text when the line has no such field. The same as
 // FieldAt(SplitFields(line), index) for a field that holds no quote.
 std::string_view FieldBytes(std::string_view line, std::size_t index);
+// The same for fields first, first + 1, ... into fields, in one scan.
+void FieldBytes(std::string_view line, std::size_t first, std::span<std::string_view> fields);
 
 } // namespace qnd
