@@ -13,6 +13,8 @@
 #include <support/query_reference.h>
 #include <support/test_support.h>
 
+#include <array>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -310,7 +312,7 @@ TEST_F(SmallCardSetTest, StatsFollowTheCardListAcrossReloadsAndRevisions)
     EXPECT_EQ(Find("HP=5000 人物"), std::vector<std::string>{"1"});
 }
 
-// Stats of many values, few values, one value and values beyond 32 bits,
+// Stats of many values, few values, nearly one value and values beyond 32 bits,
 // with buckets cut from all cards and from a sample of 100 that misses most
 // values: every comparison agrees with the number the panel shows.
 TEST(CardStats, ComparisonsAgreeWithTheShownNumbersWhateverTheBuckets)
@@ -320,14 +322,17 @@ TEST(CardStats, ComparisonsAgreeWithTheShownNumbersWhateverTheBuckets)
         return std::uniform_int_distribution<std::uint64_t>(0, n - 1)(rng);
     };
     std::vector<std::string> cards;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 20000; ++i) { // the cards are read in parts of a few thousand
         CardFields fields;
         const std::uint64_t hp = below(2000);
         fields.Set(kFieldHP, below(10) == 0   ? std::string(below(2) ? "-" : "")
                              : below(10) == 0 ? ToFullWidth(std::to_string(hp))
                                               : std::to_string(hp));
         fields.Set(kFieldAP, std::to_string(below(6)));
-        fields.Set(kFieldTP, "7");
+        // One value, but for an 8 now and then in the second of the parts the
+        // cards are read in, where no sample falls: the bucket of 7 holds one
+        // value in some parts and two in another.
+        fields.Set(kFieldTP, i > 9000 && i < 15000 && i % 7 == 1 ? "8" : "7");
         fields.Set(kFieldMV, std::to_string(below(3) * 1000000000000u + below(3)));
         cards.push_back(fields.Line());
     }
@@ -337,21 +342,29 @@ TEST(CardStats, ComparisonsAgreeWithTheShownNumbersWhateverTheBuckets)
     const CardStat statOf[] = {CardStat::HP, CardStat::AP, CardStat::TP, CardStat::MV};
     const QueryNumber numberOf[] = {QueryNumber::HP, QueryNumber::AP, QueryNumber::TP,
                                     QueryNumber::MV};
+    std::vector<std::array<std::optional<std::uint64_t>, 4>> shown;
+    for (const std::string& card : cards) {
+        const CardRecord record = CardRecord::FromLine(card);
+        shown.push_back({test::ShownByThePanel(record, numberOf[0]),
+                         test::ShownByThePanel(record, numberOf[1]),
+                         test::ShownByThePanel(record, numberOf[2]),
+                         test::ShownByThePanel(record, numberOf[3])});
+    }
     WorkerPool pool(3);
     for (std::size_t sample : {CardStats::kSampleCards, std::size_t{100}}) {
         CardStats stats;
         stats.Build(lines, &pool, sample);
-        for (int t = 0; t < 300; ++t) {
+        for (int t = 0; t < 200; ++t) {
             const std::size_t s = below(4);
             const Comparison comparison = comparisons[below(5)];
-            const std::uint64_t number =
-                s == 3 && below(2) ? 1000000000000u + below(3) : below(2100);
+            const std::uint64_t number = s == 2               ? 6 + below(4)
+                                         : s == 3 && below(2) ? 1000000000000u + below(3)
+                                                              : below(2100);
             const CardStats::Test test = stats.MakeTest(statOf[s], comparison, number);
             for (std::size_t card = 0; card < cards.size(); ++card) {
-                const auto shown =
-                    test::ShownByThePanel(CardRecord::FromLine(cards[card]), numberOf[s]);
+                const std::optional<std::uint64_t> value = shown[card][s];
                 ASSERT_EQ(stats.Holds(lines, card, test),
-                          shown && test::ReferenceCompare(*shown, comparison, number))
+                          value && test::ReferenceCompare(*value, comparison, number))
                     << cards[card] << " stat " << s << " number " << number << " sample " << sample;
             }
         }

@@ -19,8 +19,8 @@ static_assert(kFieldAP == kFirstStatField + 1 && kFieldTP == kFirstStatField + 2
 constexpr std::string_view kUnnumbered = "0";
 
 // Lines read by one part of the pool's job: enough that handing a part to a
-// thread pays.
-constexpr std::size_t kLinesPerPart = 64 * 1024;
+// thread pays (about a millisecond).
+constexpr std::size_t kLinesPerPart = 8 * 1024;
 
 using StatValues = std::array<std::optional<std::uint64_t>, kCardStatCount>;
 
