@@ -331,8 +331,9 @@ TEST(CardStats, ComparisonsAgreeWithTheShownNumbersWhateverTheBuckets)
         fields.Set(kFieldAP, std::to_string(below(6)));
         // One value, but for an 8 now and then in the second of the parts the
         // cards are read in, where no sample falls: the bucket of 7 holds one
-        // value in some parts and two in another.
-        fields.Set(kFieldTP, i > 9000 && i < 15000 && i % 7 == 1 ? "8" : "7");
+        // value in some parts and two in another (the sample of 100 takes every
+        // 200th card).
+        fields.Set(kFieldTP, i > 9000 && i < 15000 && i % 7 == 1 && i % 200 != 0 ? "8" : "7");
         fields.Set(kFieldMV, std::to_string(below(3) * 1000000000000u + below(3)));
         cards.push_back(fields.Line());
     }
