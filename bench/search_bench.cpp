@@ -47,6 +47,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -349,6 +350,8 @@ const Query kQueries[] = {
     {"two-letters", "e  a", {"e", "a"}},
 };
 const std::size_t kQuerySizes[] = {100000, 1000000};
+// The query of the memory child, which compares a stat.
+constexpr const char* kStatQuery = "HP>=500  Blade";
 constexpr std::size_t kQueryTargetSize = 1000000;
 // Reads as a query, and a blank after a letter stands in most cards.
 const Keyword kFoundQueryKeyword = {"found-as-it-stands", "e "};
@@ -540,10 +543,19 @@ void PrintPeakKilobytes()
             std::printf("%s\n", line.c_str() + 6);
 }
 
+// The bytes the allocator has handed out and not had back.
+double AllocatedKilobytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / 1024;
+}
+
 // The child: loads the card file, searches an ASCII and a hiragana keyword
 // and prints its peak resident memory (VmHWM) in kilobytes; then reloads it
 // while the results still hold the old lines, as the ONLINE lamp does,
-// searches again and prints the peak once more.
+// searches again and prints the peak once more. Last it prints the memory in
+// use before and after a first query that compares a stat, each after the
+// same ASCII search.
 int MemoryChild(const char* dir)
 {
     CardData cards(dir);
@@ -556,12 +568,18 @@ int MemoryChild(const char* dir)
         return 1;
     cards.SearchCards("e");
     PrintPeakKilobytes();
+    std::printf("%.1f kB\n", AllocatedKilobytes());
+    cards.SearchCards(FromUtf8(kStatQuery).value());
+    cards.SearchCards("e");
+    std::printf("%.1f kB\n", AllocatedKilobytes());
     return 0;
 }
 
 struct ChildPeaks {
     double afterSearches = 0; // kilobytes; 0 when the child failed
     double afterReload = 0;
+    double inUseBeforeQuery = 0;
+    double inUseAfterQuery = 0;
 };
 
 ChildPeaks ChildPeakKilobytes(const std::string& dir)
@@ -581,7 +599,7 @@ ChildPeaks ChildPeakKilobytes(const std::string& dir)
     const bool spawned = ::posix_spawn(&child, self, &actions, nullptr, argv, environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
-    char buffer[128] = {};
+    char buffer[256] = {};
     const ssize_t got = spawned ? ::read(out[0], buffer, sizeof buffer - 1) : -1;
     ::close(out[0]);
     int status = 0;
@@ -589,7 +607,8 @@ ChildPeaks ChildPeakKilobytes(const std::string& dir)
         WEXITSTATUS(status) != 0 || got <= 0)
         return {};
     ChildPeaks peaks; // each line "<number> kB"
-    if (std::sscanf(buffer, "%lf kB %lf", &peaks.afterSearches, &peaks.afterReload) != 2)
+    if (std::sscanf(buffer, "%lf kB %lf kB %lf kB %lf", &peaks.afterSearches, &peaks.afterReload,
+                    &peaks.inUseBeforeQuery, &peaks.inUseAfterQuery) != 4)
         return {};
     return peaks;
 }
@@ -631,6 +650,7 @@ void PrintQueries(const RecordingReporter& reporter)
 
 void PrintMemory()
 {
+    std::vector<double> kept; // bytes, for each of kMemorySizes
     for (std::size_t size : kMemorySizes) {
         const std::string dir = Files().Dir(size);
         const double fileKb =
@@ -643,7 +663,16 @@ void PrintMemory()
                     peaks.afterReload / fileKb);
         if (size == 1000000)
             PrintTarget("peak memory / card file, 1000000 cards", peakKb / fileKb, 2.5);
+        const double keptBytes = (peaks.inUseAfterQuery - peaks.inUseBeforeQuery) * 1024;
+        std::printf("  memory kept by the first query comparing a stat at %zu cards: %.1f kB, "
+                    "%.2f bytes a card\n",
+                    size, keptBytes / 1024, keptBytes / static_cast<double>(size));
+        kept.push_back(peaks.inUseAfterQuery > 0 ? keptBytes : 0);
     }
+    // Between the two sizes, so that the tables of a fixed size do not count.
+    const double cards = static_cast<double>(kMemorySizes[1] - kMemorySizes[0]);
+    PrintTarget("bytes kept by the first query comparing a stat, for each card more",
+                kept[0] > 0 && kept[1] > 0 ? (kept[1] - kept[0]) / cards : 0, 4.0);
 }
 
 } // namespace
