@@ -25,9 +25,9 @@
 #include "synthetic_cards.h"
 
 #include <carddata/carddata.h>
-#include <carddata/search.h>
-#include <carddata/search_copy.h>
-#include <carddata/worker_pool.h>
+#include <search/search.h>
+#include <search/search_copy.h>
+#include <search/worker_pool.h>
 #include <text/cp932.h>
 
 #include <benchmark/benchmark.h>
@@ -374,7 +374,7 @@ void BM_PlainSearch(benchmark::State& state, std::size_t size, Keyword keyword)
     const LineList& lines = Cards(size).CardList();
     const std::string bytes = KeywordBytes(keyword);
     WorkerPool pool;
-    SearchIndex index;
+    LineSearcher index;
     index.Build(lines, &pool);
     LineList results;
     for (auto _ : state) {

@@ -4,8 +4,8 @@
 #include <carddata/card_query.h>
 #include <carddata/carddata.h>
 #include <carddata/query_search.h>
-#include <carddata/search.h>
-#include <carddata/worker_pool.h>
+#include <search/search.h>
+#include <search/worker_pool.h>
 #include <text/cp932.h>
 
 #include <gtest/gtest.h>
@@ -511,7 +511,7 @@ TEST(QuerySearchDifferential, RandomQueriesOverRandomCardsAgreeWithThePlainRule)
     for (int round = 0; round < 20; ++round) {
         const std::vector<std::string> cards = random.Cards(150);
         const LineList lines = ToLineList(cards);
-        SearchIndex index;
+        LineSearcher index;
         index.Build(lines);
         CardStats stats;
         stats.Build(lines, round % 2 ? &pool : nullptr);

@@ -1,7 +1,7 @@
 #include <carddata/card_numbers.h>
 
 #include <carddata/cardrecord.h>
-#include <carddata/worker_pool.h>
+#include <search/worker_pool.h>
 #include <text/commatext.h>
 #include <text/whole_numbers.h>
 

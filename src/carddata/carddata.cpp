@@ -129,9 +129,9 @@ void CardData::RestoreCardList(LineList previous) noexcept
 void CardData::CardListChanged() noexcept
 {
     try {
-        searchIndex_.Build(cardList_, pool_.get());
+        searcher_.Build(cardList_, pool_.get());
     } catch (const std::exception&) {
-        searchIndex_.Invalidate();
+        searcher_.Invalidate();
     }
 }
 
@@ -199,13 +199,13 @@ void CardData::SearchCards(std::string_view keyword)
 {
     const std::optional<CardQuery> query = ReadQuery(keyword);
     if (!query) {
-        searchIndex_.Search(cardList_, keyword, resultList_, pool_.get());
+        searcher_.Search(cardList_, keyword, resultList_, pool_.get());
         return;
     }
-    searchIndex_.Build(cardList_, pool_.get());
+    searcher_.Build(cardList_, pool_.get());
     if (UsesStats(*query))
         cardStats_.Build(cardList_, pool_.get());
-    SearchKeywordOrQuery(keyword, *query, cardList_, searchIndex_, cardStats_, resultList_,
+    SearchKeywordOrQuery(keyword, *query, cardList_, searcher_, cardStats_, resultList_,
                          pool_.get());
 }
 

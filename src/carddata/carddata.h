@@ -5,8 +5,8 @@
 // nothing and writes no file.
 
 #include <carddata/card_numbers.h>
-#include <carddata/search.h>
-#include <carddata/worker_pool.h>
+#include <search/search.h>
+#include <search/worker_pool.h>
 #include <text/linelist.h>
 
 #include <memory>
@@ -79,7 +79,7 @@ private:
     // stats a query compares are read by the first query that needs them.
     void BeforeCardListChanges()
     {
-        searchIndex_.Invalidate();
+        searcher_.Invalidate();
         cardStats_.Invalidate();
     }
     void CardListChanged() noexcept;
@@ -94,7 +94,7 @@ private:
     LineList explanationList_;
     LineList resultList_;
     std::unique_ptr<WorkerPool> pool_; // made once: a keystroke starts no thread
-    SearchIndex searchIndex_;
+    LineSearcher searcher_;
     CardStats cardStats_;
     ReadStatus revisionFileStatus_ = ReadStatus::Read;
 };

@@ -1,7 +1,7 @@
 #include <carddata/query_search.h>
 
-#include <carddata/search_copy.h>
-#include <carddata/worker_pool.h>
+#include <search/search_copy.h>
+#include <search/worker_pool.h>
 #include <text/cp932.h>
 
 #include <algorithm>
@@ -84,7 +84,7 @@ PlannedGroup Plan(const QueryGroup& group, const ByteCounts& counts, const CardS
 // The query's cards among the lines of one block.
 class BlockQuery {
 public:
-    BlockQuery(const CardQuery& query, const LineList& lines, const SearchIndex& index,
+    BlockQuery(const CardQuery& query, const LineList& lines, const LineSearcher& index,
                const CardStats& stats)
         : lines_(lines)
         , index_(index)
@@ -162,7 +162,7 @@ private:
     }
 
     const LineList& lines_;
-    const SearchIndex& index_;
+    const LineSearcher& index_;
     const CardStats& stats_;
     std::vector<PlannedGroup> plans_;
 };
@@ -191,7 +191,7 @@ bool UsesStats(const CardQuery& query)
 }
 
 void SearchKeywordOrQuery(std::string_view keyword, const CardQuery& query, const LineList& lines,
-                          const SearchIndex& index, const CardStats& stats, LineList& results,
+                          const LineSearcher& index, const CardStats& stats, LineList& results,
                           WorkerPool* pool, std::size_t bytesPerBlock)
 {
     results.StartSharing(lines);

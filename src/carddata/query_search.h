@@ -9,7 +9,7 @@
 
 #include <carddata/card_numbers.h>
 #include <carddata/card_query.h>
-#include <carddata/search.h>
+#include <search/search.h>
 #include <text/linelist.h>
 
 #include <cstddef>
@@ -19,14 +19,14 @@ namespace qnd {
 
 class WorkerPool;
 
-// Replaces results with the lines that hold keyword, as SearchIndex::Search
+// Replaces results with the lines that hold keyword, as LineSearcher::Search
 // would give them, or when there are none, with the lines of query's cards,
 // in the order of lines. index must be built for lines, and stats too when
 // the query compares a stat (UsesStats). The blocks hold about
 // bytesPerBlock bytes of the copy each (0: as many as stay in a core's
 // cache).
 void SearchKeywordOrQuery(std::string_view keyword, const CardQuery& query, const LineList& lines,
-                          const SearchIndex& index, const CardStats& stats, LineList& results,
+                          const LineSearcher& index, const CardStats& stats, LineList& results,
                           WorkerPool* pool = nullptr, std::size_t bytesPerBlock = 0);
 
 bool UsesStats(const CardQuery& query);
