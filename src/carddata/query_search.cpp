@@ -9,6 +9,7 @@
 #include <iterator>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 namespace qnd {
 namespace {
@@ -33,6 +34,7 @@ std::size_t Rarity(const QueryTerm& word, const ByteCounts& counts)
     return rarest;
 }
 
+// The stat a number term other than a card number compares.
 CardStat StatOf(QueryNumber number)
 {
     switch (number) {
@@ -43,7 +45,7 @@ CardStat StatOf(QueryNumber number)
     case QueryNumber::TP:
         return CardStat::TP;
     case QueryNumber::MV:
-    case QueryNumber::No:
+    case QueryNumber::No: // no stat: Plan never asks
         break;
     }
     return CardStat::MV;
@@ -74,10 +76,13 @@ PlannedGroup Plan(const QueryGroup& group, const ByteCounts& counts, const CardS
             plan.numbers.push_back(
                 {&term, stats.MakeTest(StatOf(term.number), term.comparison, term.value)});
     }
-    std::stable_sort(plan.words.begin(), plan.words.end(),
-                     [&](const QueryTerm* a, const QueryTerm* b) {
-                         return Rarity(*a, counts) < Rarity(*b, counts);
-                     });
+    std::vector<std::pair<std::size_t, const QueryTerm*>> byRarity;
+    for (const QueryTerm* word : plan.words)
+        byRarity.emplace_back(Rarity(*word, counts), word);
+    std::stable_sort(byRarity.begin(), byRarity.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t w = 0; w < byRarity.size(); ++w)
+        plan.words[w] = byRarity[w].second;
     return plan;
 }
 
