@@ -350,6 +350,9 @@ const Query kQueries[] = {
     {"two-letters", "e  a", {"e", "a"}},
 };
 const std::size_t kQuerySizes[] = {100000, 1000000};
+// A query and its words are compared by the medians of this many runs each,
+// so that a burst of other work on the machine does not decide the ratio.
+constexpr int kQueryRepetitions = 5;
 // The query of the memory child, which compares a stat.
 constexpr const char* kStatQuery = "HP>=500  Blade";
 constexpr std::size_t kQueryTargetSize = 1000000;
@@ -396,22 +399,26 @@ void RegisterQueries()
             benchmark::RegisterBenchmark(
                 ("Query/" + std::to_string(size) + "/" + query.label).c_str(), BM_Query, size,
                 query)
-                ->Unit(benchmark::kMicrosecond);
+                ->Unit(benchmark::kMicrosecond)
+                ->Repetitions(kQueryRepetitions);
             for (const char* word : query.words) {
                 const std::string name = Name("SearchCards", size, {word, word});
                 if (!words.insert(name).second)
                     continue;
                 benchmark::RegisterBenchmark(name.c_str(), BM_SearchCards, size,
                                              Keyword{word, word})
-                    ->Unit(benchmark::kMicrosecond);
+                    ->Unit(benchmark::kMicrosecond)
+                    ->Repetitions(kQueryRepetitions);
             }
         }
         benchmark::RegisterBenchmark(Name("SearchCards", size, kFoundQueryKeyword).c_str(),
                                      BM_SearchCards, size, kFoundQueryKeyword)
-            ->Unit(benchmark::kMicrosecond);
+            ->Unit(benchmark::kMicrosecond)
+            ->Repetitions(kQueryRepetitions);
         benchmark::RegisterBenchmark(Name("PlainSearch", size, kFoundQueryKeyword).c_str(),
                                      BM_PlainSearch, size, kFoundQueryKeyword)
-            ->Unit(benchmark::kMicrosecond);
+            ->Unit(benchmark::kMicrosecond)
+            ->Repetitions(kQueryRepetitions);
     }
 }
 

@@ -88,7 +88,7 @@ std::size_t FieldOfStat(CardStat stat)
     return kFirstStatField + static_cast<std::size_t>(stat);
 }
 
-std::optional<std::uint64_t> ShownNumber(std::string_view line, std::size_t field)
+std::optional<std::uint64_t> NumberInField(std::string_view line, std::size_t field)
 {
     return ParseShownNumber(FieldBytes(line, field));
 }
@@ -163,7 +163,7 @@ bool CardStats::HoldsInBucket(const LineList& lines, std::size_t card, const Tes
 {
     const std::optional<std::uint64_t>& only = buckets_[test.stat].only[test.bucket];
     const std::optional<std::uint64_t> value =
-        only ? only : ShownNumber(lines.Get(card), kFirstStatField + test.stat);
+        only ? only : NumberInField(lines.Get(card), kFirstStatField + test.stat);
     return value && Compare(*value, test.comparison, test.number);
 }
 

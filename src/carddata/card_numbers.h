@@ -33,7 +33,7 @@ inline constexpr std::size_t kCardStatCount = 4;
 std::size_t FieldOfStat(CardStat stat);
 
 // The number a card line shows in field, or none.
-std::optional<std::uint64_t> ShownNumber(std::string_view line, std::size_t field);
+std::optional<std::uint64_t> NumberInField(std::string_view line, std::size_t field);
 // The card's number, or none (a No of "0", shown as "---").
 std::optional<std::uint64_t> CardNumberOf(std::string_view line);
 

@@ -57,6 +57,28 @@ struct NumberTerm {
     CardStats::Test stat;
 };
 
+// Keeps the cards that hold the word (hold) or that do not. found is scratch.
+void Narrow(const LineSearcher& index, const LineList& lines, std::string_view word, bool hold,
+            std::vector<std::size_t>& cards, std::vector<std::size_t>& found)
+{
+    if (cards.empty())
+        return;
+    found.clear();
+    const std::size_t span = cards.back() - cards.front() + 1;
+    if (cards.size() * kDenseShare >= span)
+        index.FindLines(lines, word, cards.front(), cards.back() + 1, found);
+    else
+        index.FindAmong(lines, word, cards, found);
+    std::vector<std::size_t> kept;
+    if (hold)
+        std::set_intersection(cards.begin(), cards.end(), found.begin(), found.end(),
+                              std::back_inserter(kept));
+    else
+        std::set_difference(cards.begin(), cards.end(), found.begin(), found.end(),
+                            std::back_inserter(kept));
+    cards.swap(kept);
+}
+
 // One group's terms in the order they are tried.
 struct PlannedGroup {
     std::vector<const QueryTerm*> words;    // to hold, the rarest first
@@ -95,17 +117,35 @@ public:
         , index_(index)
         , stats_(stats)
     {
-        for (const QueryGroup& group : query.groups)
+        std::size_t rarest = std::numeric_limits<std::size_t>::max();
+        for (const QueryGroup& group : query.groups) {
             plans_.push_back(Plan(group, index.Copy().counts, stats));
+            for (const QueryTerm& term : group) {
+                if (term.kind != QueryTerm::Kind::Text)
+                    continue;
+                const std::size_t rarity = Rarity(term, index.Copy().counts);
+                if (rarity < rarest) {
+                    rarest = rarity;
+                    firstWord_ = &term;
+                }
+            }
+        }
     }
 
-    // The cards of [first, last) that one group holds, in order, into hits.
-    void Run(std::size_t first, std::size_t last, std::vector<std::size_t>& hits) const
+    // The rarest of all the query's words, held or not, or none. Every word
+    // stands in the keyword, so only a line that holds it can hold the
+    // keyword as it stands.
+    const QueryTerm* FirstWord() const { return firstWord_; }
+
+    // The cards of [first, last) that one group holds, in order, into hits;
+    // firstWordLines are the lines of the block that hold FirstWord().
+    void Run(std::size_t first, std::size_t last, const std::vector<std::size_t>& firstWordLines,
+             std::vector<std::size_t>& hits) const
     {
         std::vector<std::size_t> group;
         std::vector<std::size_t> merged;
         for (const PlannedGroup& plan : plans_) {
-            Group(plan, first, last, group);
+            Group(plan, first, last, firstWordLines, group);
             merged.clear();
             std::set_union(hits.begin(), hits.end(), group.begin(), group.end(),
                            std::back_inserter(merged));
@@ -115,10 +155,13 @@ public:
 
 private:
     void Group(const PlannedGroup& plan, std::size_t first, std::size_t last,
+               const std::vector<std::size_t>& firstWordLines,
                std::vector<std::size_t>& cards) const
     {
         cards.clear();
-        if (!plan.words.empty()) {
+        if (!plan.words.empty() && plan.words.front() == firstWord_) {
+            cards = firstWordLines;
+        } else if (!plan.words.empty()) {
             index_.FindLines(lines_, plan.words.front()->text, first, last, cards);
         } else {
             cards.resize(last - first);
@@ -130,9 +173,9 @@ private:
             });
         std::vector<std::size_t> found;
         for (std::size_t w = 1; w < plan.words.size(); ++w)
-            Narrow(*plan.words[w], true, cards, found);
+            Narrow(index_, lines_, plan.words[w]->text, true, cards, found);
         for (const QueryTerm* word : plan.excluded)
-            Narrow(*word, false, cards, found);
+            Narrow(index_, lines_, word->text, false, cards, found);
     }
 
     bool NumberHolds(const NumberTerm& number, std::size_t card) const
@@ -144,32 +187,11 @@ private:
         return value && Compare(*value, term.comparison, term.value);
     }
 
-    // Keeps the cards that hold the word (hold) or that do not.
-    void Narrow(const QueryTerm& word, bool hold, std::vector<std::size_t>& cards,
-                std::vector<std::size_t>& found) const
-    {
-        if (cards.empty())
-            return;
-        found.clear();
-        const std::size_t span = cards.back() - cards.front() + 1;
-        if (cards.size() * kDenseShare >= span)
-            index_.FindLines(lines_, word.text, cards.front(), cards.back() + 1, found);
-        else
-            index_.FindAmong(lines_, word.text, cards, found);
-        std::vector<std::size_t> kept;
-        if (hold)
-            std::set_intersection(cards.begin(), cards.end(), found.begin(), found.end(),
-                                  std::back_inserter(kept));
-        else
-            std::set_difference(cards.begin(), cards.end(), found.begin(), found.end(),
-                                std::back_inserter(kept));
-        cards.swap(kept);
-    }
-
     const LineList& lines_;
     const LineSearcher& index_;
     const CardStats& stats_;
     std::vector<PlannedGroup> plans_;
+    const QueryTerm* firstWord_ = nullptr;
 };
 
 void Collect(const LineList& lines, const std::vector<std::vector<std::size_t>>& parts,
@@ -211,13 +233,23 @@ void SearchKeywordOrQuery(std::string_view keyword, const CardQuery& query, cons
     std::vector<std::vector<std::size_t>> keywordHits(blocks.size());
     std::vector<std::vector<std::size_t>> queryHits(blocks.size());
     std::atomic<bool> keywordFound = false;
+    const QueryTerm* firstWord = queryOfBlock.FirstWord();
     const auto block = [&](std::size_t k) {
-        index.FindLines(lines, keyword, blocks[k].first, blocks[k].last, keywordHits[k]);
+        const LineRun& b = blocks[k];
+        std::vector<std::size_t> firstWordLines;
+        if (firstWord != nullptr) {
+            index.FindLines(lines, firstWord->text, b.first, b.last, firstWordLines);
+            keywordHits[k] = firstWordLines;
+            std::vector<std::size_t> scratch;
+            Narrow(index, lines, keyword, true, keywordHits[k], scratch);
+        } else {
+            index.FindLines(lines, keyword, b.first, b.last, keywordHits[k]);
+        }
         if (!keywordHits[k].empty())
             keywordFound.store(true, std::memory_order_relaxed);
         if (keywordFound.load(std::memory_order_relaxed))
             return;
-        queryOfBlock.Run(blocks[k].first, blocks[k].last, queryHits[k]);
+        queryOfBlock.Run(b.first, b.last, firstWordLines, queryHits[k]);
     };
     if (pool != nullptr && blocks.size() > 1)
         pool->Run(blocks.size(), block);

@@ -2,10 +2,12 @@
 // The search of a keyword that reads as a query (card_query.h): the keyword
 // as it stands first, and only when that finds no card, the query's cards.
 // Both run in one pass over the search copy, a block of lines at a time on
-// the pool's threads: while a block is in the cache its words are scanned
-// after the keyword, the rarest first, and each word after the first only
-// over the lines still in question. A block that finds the keyword, or the
-// news that another has, ends the query's work.
+// the pool's threads. In each block the rarest of the query's words is
+// scanned for first; since every word stands in the keyword, the keyword as
+// it stands is looked for only in the lines that hold that word, and while
+// the block is in the cache the query's other words only in the lines still
+// in question. A block that finds the keyword, or the news that another has,
+// ends the query's work.
 
 #include <carddata/card_numbers.h>
 #include <carddata/card_query.h>
