@@ -117,28 +117,34 @@ public:
         , index_(index)
         , stats_(stats)
     {
+        const SearchCopy& copy = index.Copy();
         std::size_t rarest = std::numeric_limits<std::size_t>::max();
         for (const QueryGroup& group : query.groups) {
-            plans_.push_back(Plan(group, index.Copy().counts, stats));
+            plans_.push_back(Plan(group, copy.counts, stats));
             for (const QueryTerm& term : group) {
                 if (term.kind != QueryTerm::Kind::Text)
                     continue;
-                const std::size_t rarity = Rarity(term, index.Copy().counts);
+                const std::size_t rarity = Rarity(term, copy.counts);
                 if (rarity < rarest) {
                     rarest = rarity;
                     firstWord_ = &term;
                 }
             }
         }
+        // A word in many lines leaves the keyword as many lines to be looked
+        // for in as a scan of the block would: it is scanned for itself.
+        if (rarest * kDenseShare >= copy.LineCount())
+            firstWord_ = nullptr;
     }
 
-    // The rarest of all the query's words, held or not, or none. Every word
-    // stands in the keyword, so only a line that holds it can hold the
-    // keyword as it stands.
+    // The rarest of all the query's words, held or not, when few lines hold
+    // it, or none. Every word stands in the keyword, so only a line that
+    // holds it can hold the keyword as it stands.
     const QueryTerm* FirstWord() const { return firstWord_; }
 
     // The cards of [first, last) that one group holds, in order, into hits;
-    // firstWordLines are the lines of the block that hold FirstWord().
+    // firstWordLines are the lines of the block that hold FirstWord(), when
+    // there is one.
     void Run(std::size_t first, std::size_t last, const std::vector<std::size_t>& firstWordLines,
              std::vector<std::size_t>& hits) const
     {
