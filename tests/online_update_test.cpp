@@ -1,5 +1,6 @@
 #include <update/online_update.h>
 #include <update/update_manifest.h>
+#include <update/update_recovery.h>
 #include <update/update_signing.h>
 #include <update/update_store.h>
 #include <update_progress/progress_text.h>
@@ -24,6 +25,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -591,10 +596,12 @@ TEST(UpdateManifestTest, Sha256OfKnownTexts)
               "qnd/x.csv 3 ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
-// After the version line, every line that is not empty must be an entry of
-// one of the four data files: one that is not gives no manifest at all,
-// rather than a manifest that says nothing about the file it was meant for.
-TEST(UpdateManifestTest, EveryLineAfterTheVersionMustBeAnEntry)
+// After the version line, a line that begins like an entry (a path in the
+// data files' folder, or a beginning of one) must be an entry of one of the
+// four data files: one that is not gives no manifest at all, rather than a
+// manifest that says nothing about the file it was meant for. Any other line
+// is a note, and is not read.
+TEST(UpdateManifestTest, ALineThatBeginsLikeAnEntryMustBeOne)
 {
     const std::string abc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
     const std::string entry = "qnd/revlist.csv 3 " + abc;
@@ -605,18 +612,20 @@ TEST(UpdateManifestTest, EveryLineAfterTheVersionMustBeAnEntry)
         {{entry}, Gives::Empty}, // the version line is never an entry
         {{"2", entry}, Gives::Entry},
         {{"2", "", "\tqnd/revlist.csv  3\t" + abc + " ", ""}, Gives::Entry}, // any blanks
-        {{"2", "not read"}, Gives::Nothing},
-        {{"2", "# a comment"}, Gives::Nothing},
-        {{"2", "qnd/revlist.csv 3 023c"}, Gives::Nothing},             // cut inside the hash
+        {{"2", "second line is not read"}, Gives::Empty},
+        {{"2", "# a comment", entry, "made by hand"}, Gives::Entry},
+        {{"2", "revlist.csv 3 " + abc}, Gives::Empty},     // the stored name: no path, a note
+        {{"2", "qnd/revlist.csv 3 023c"}, Gives::Nothing}, // cut inside the hash
         {{"2", "qnd/revlist.csv 3 " + abc.substr(1)}, Gives::Nothing}, // 63 digits
         {{"2", "qnd/revlist.csv three " + abc}, Gives::Nothing},
         {{"2", "qnd/revlist.csv -3 " + abc}, Gives::Nothing},
         {{"2", "qnd/revlist.csv 3 " + abc + " extra"}, Gives::Nothing},
         {{"2", "qnd/revlist.csv 3 g" + abc.substr(1)}, Gives::Nothing}, // not hexadecimal
         {{"2", "qnd/x.csv 3 " + abc}, Gives::Nothing},                  // not one of the four
-        {{"2", "revlist.csv 3 " + abc}, Gives::Nothing},     // the stored name, not the path
-        {{"2", "qnd/newest.dat 3 " + abc}, Gives::Nothing},  // the version file itself
-        {{"2", entry, "qnd/revlist.csv 3"}, Gives::Nothing}, // cut after a good entry
+        {{"2", "qnd/newest.dat 3 " + abc}, Gives::Nothing},             // the version file itself
+        {{"2", entry, "qnd/revlist.csv 3"}, Gives::Nothing},            // cut after a good entry
+        {{"2", entry, "qnd/rev"}, Gives::Nothing},                      // cut inside the path
+        {{"2", "q"}, Gives::Nothing},
     };
     for (const auto& [lines, gives] : cases) {
         SCOPED_TRACE(testing::PrintToString(lines));
@@ -653,17 +662,19 @@ TEST(ProgressTextTest, SaysWhichFileAndHowMuchOfIt)
         EXPECT_EQ(qnd::ProgressText(c.file, c.received, c.total), Sjis(c.utf8));
 }
 
-// A version file whose lines after the version do not all parse offers
-// nothing: cut inside its first entry (and framed whole), it once let a cut
-// card list be stored as version 3.
-TEST_F(OnlineUpdateTest, MalformedManifestOffersNothing)
+// A version file with a damaged entry, or a NUL anywhere, offers nothing:
+// cut inside its first entry (and framed whole), it once let a cut card list
+// be stored as version 3; after a NUL, the lines were once not looked at.
+TEST_F(OnlineUpdateTest, DamagedVersionFileOffersNothing)
 {
+    using namespace std::string_literals;
     ServeVersionTwo();
     const std::string cardsEntry = qnd::ManifestLine(kNewFiles[0].serverPath, kNewFiles[0].served);
     const std::string versionFiles[] = {
         "3\r\nqnd/cardlist_off.csv 12633 023c",
-        "3\r\n" + cardsEntry + "\r\n# made by hand\r\n",
         "3\r\n" + cardsEntry + "\r\nqnd/other.csv 5 " + qnd::Sha256Hex("other") + "\r\n",
+        "3\r\n\0# comment\r\nqnd/evil.csv 1 x\r\n"s,
+        "3\r\n# comment\0\r\n"s,
     };
     for (const std::string& versionFile : versionFiles) {
         SCOPED_TRACE(testing::PrintToString(versionFile));
@@ -674,6 +685,31 @@ TEST_F(OnlineUpdateTest, MalformedManifestOffersNothing)
         EXPECT_EQ(server_.Requests().size() - requestsBefore, 1u);
         ExpectVersionOneKept();
     }
+}
+
+// A folder whose version file carries a note after the version line, as
+// older folders do, updates as before; a note beside the entries does not
+// stop them from being checked.
+TEST_F(OnlineUpdateTest, NotesAfterTheVersionLineAreNotRead)
+{
+    ServeVersionTwo();
+    Serve(qnd::kVersionFilePath, "2\nsecond line is not read\n");
+    EXPECT_EQ(Run(), qnd::UpdateResult::Done);
+    ExpectVersionTwoStored();
+
+    RestoreVersionOne();
+    const auto withNote = [](std::vector<std::string>& lines) {
+        lines.insert(lines.begin() + 1, "# made by hand");
+    };
+    ServeVersionTwoWithManifest(withNote);
+    Serve(kNewFiles[1].serverPath, "e,Other,not what the entry says\r\n");
+    EXPECT_EQ(Run(), qnd::UpdateResult::NoResponse);
+    EXPECT_EQ(cause_, qnd::FailureCause::Mismatch);
+    ExpectVersionOneKept();
+
+    ServeVersionTwoWithManifest(withNote);
+    EXPECT_EQ(Run(), qnd::UpdateResult::Done);
+    ExpectVersionTwoStored();
 }
 
 // With a key built in, only a version file it verifies is taken; with the
@@ -828,11 +864,12 @@ TEST_F(OnlineUpdateTest, AFullDiskAtTheSecondFileLeavesEveryFileAsItWas)
     // The card list fits under the limit, the longer explanation list does
     // not: a disk that fills up at the second file. A size limit stops root
     // as well, unlike permission bits.
-    const std::string longExplanation(200, 'x');
+    // The journal, written first, fits as well.
+    const std::string longExplanation(4000, 'x');
     Serve("qnd/ex_list.csv", "e,NewAbility," + longExplanation + "\n");
     ASSERT_LT(kNewFiles[0].stored.size(), 64u);
     try {
-        const qnd::test::FileSizeLimit limit(64);
+        const qnd::test::FileSizeLimit limit(2048);
         Run();
         ADD_FAILURE() << "no FileError";
     } catch (const qnd::FileError& error) {
@@ -842,7 +879,10 @@ TEST_F(OnlineUpdateTest, AFullDiskAtTheSecondFileLeavesEveryFileAsItWas)
     ExpectVersionOneKept(); // the card list too, and no temporary file left
 }
 
-TEST_F(OnlineUpdateTest, SettingsThatCannotBeSavedThrowAfterTheFilesAreStored)
+// DataVer is recorded before the first rename: settings that cannot be
+// saved leave the old files, with DataVer and the lists as they were, and
+// nothing for the next start to finish.
+TEST_F(OnlineUpdateTest, SettingsThatCannotBeSavedThrowBeforeAnyFileIsStored)
 {
     ServeVersionTwo();
     // A folder in the place of the settings file cannot be replaced, by root
@@ -857,17 +897,77 @@ TEST_F(OnlineUpdateTest, SettingsThatCannotBeSavedThrowAfterTheFilesAreStored)
         EXPECT_EQ(std::string(error.what()), iniPath + " に書き込めません");
     }
     EXPECT_FALSE(updating_);
-    for (const ServedFile& file : kNewFiles)
-        EXPECT_EQ(AppFile(file.storedName), file.stored) << file.storedName;
-    EXPECT_EQ(settings_.DataVer, "2");
+    EXPECT_EQ(settings_.DataVer, "1");
     EXPECT_EQ(data_.CardList().Lines(), kOldCardList);
-
-    // The journal stays, so the next start records the version once the
-    // settings can be written.
     fs::remove(iniPath);
-    EXPECT_EQ(qnd::RecoverUnfinishedUpdate(appDirPath_), qnd::Recovery::Finished);
-    EXPECT_EQ(StoredDataVer(), "2");
-    EXPECT_FALSE(fs::exists(appDir_.File(qnd::kUpdateJournalName)));
+    EXPECT_EQ(qnd::RecoverUnfinishedUpdate(appDirPath_), qnd::Recovery::NothingLeft);
+    qnd::SaveSettings(settings_, appDirPath_);
+    ExpectVersionOneKept();
+}
+
+// Runs each step's work on a thread of its own, as the window does; once
+// the work has run for a while, either lets go of a lock the test holds or
+// asks the work to stop.
+class LockWaitRunner : public qnd::TransferRunner {
+public:
+    LockWaitRunner(int heldLock, bool cancel) : heldLock_(heldLock), cancel_(cancel) {}
+
+    void Run(const std::function<void(qnd::TransferProgress&)>& work) override
+    {
+        qnd::TransferProgress progress;
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            work(progress);
+            done = true;
+        });
+        const auto started = std::chrono::steady_clock::now();
+        while (!done) {
+            if (runs_ == kWaitRun && std::chrono::steady_clock::now() - started > 300ms) {
+                if (cancel_)
+                    progress.cancel = true;
+                else
+                    ::flock(heldLock_, LOCK_UN);
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        worker.join();
+        ++runs_;
+    }
+
+    int Runs() const { return runs_; }
+
+private:
+    // After the version file's and the data files'.
+    static constexpr int kWaitRun = 2;
+    int heldLock_;
+    bool cancel_;
+    int runs_ = 0;
+};
+
+// Another copy's store holds the data folder: the wait for it runs through
+// the runner (the window's keeps the window alive and offers CANCEL), never
+// on the caller's thread, which once waited for good.
+TEST_F(OnlineUpdateTest, AWaitForAnotherCopysStoreNeverBlocksTheCaller)
+{
+    ServeVersionTwo();
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "stopped" : "lock let go");
+        const int folder = ::open(appDir_.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(folder, 0);
+        ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+        LockWaitRunner runner(folder, cancel);
+        const qnd::UpdateResult result = RunFrom(server_.BaseUrl(), runner);
+        ::close(folder);
+        // The version file, the data files, and the wait.
+        EXPECT_EQ(runner.Runs(), 3);
+        if (cancel) {
+            EXPECT_EQ(result, qnd::UpdateResult::Declined);
+            ExpectVersionOneKept();
+        } else {
+            EXPECT_EQ(result, qnd::UpdateResult::Done);
+            ExpectVersionTwoStored();
+        }
+    }
 }
 
 // Permission bits, so as an ordinary user: root may write any file.

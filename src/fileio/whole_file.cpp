@@ -336,18 +336,22 @@ bool MayReplaceFile(const std::string& target)
     return MayReplace(target);
 }
 
-std::string WriteTemporaryBeside(const std::string& target, std::string_view bytes,
-                                 const std::string& errorText)
+std::string TemporaryPathBeside(const std::string& target)
 {
-    TempFile temp = CreateTempFile(target);
-    if (temp.fd < 0)
+    std::random_device random;
+    return FolderOf(target) + "/." + NameOf(target) + "." + RandomSuffix(random);
+}
+
+void WriteTemporaryAt(const std::string& temporary, const std::string& target,
+                      std::string_view bytes, const std::string& errorText)
+{
+    Descriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode));
+    if (fd.Get() < 0)
         throw FileError(errorText);
-    Descriptor fd(temp.fd);
     if (!WriteTempFile(fd, bytes, target)) {
-        ::unlink(temp.path.c_str());
+        ::unlink(temporary.c_str());
         throw FileError(errorText);
     }
-    return temp.path;
 }
 
 bool IsTemporaryNameFor(std::string_view fileName, std::string_view name)

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <thread>
 
 namespace qnd {
 
@@ -38,6 +40,8 @@ constexpr std::array<CauseText, 5> kCauseTexts{{
 }};
 
 constexpr std::size_t kFileCount = kUpdateDataFiles.size();
+// How often a lock another copy holds is tried again.
+constexpr std::chrono::milliseconds kLockRetry{10};
 
 // Keeps the flag set for exactly as long as the procedure runs, whichever
 // way it leaves, a thrown FileError included.
@@ -146,10 +150,31 @@ DataFiles ReceiveDataFiles(const DownloadClient& client, const std::string& base
     return files;
 }
 
+// Waits while another copy holds the store's locks (its own store, or a
+// save), through the runner, so that the window stays alive and its CANCEL
+// ends the wait. False when the user stopped it.
+bool TakeStoreLocks(StoreLocks& locks, TransferRunner& transfers)
+{
+    if (locks.TryTake() != LockState::Busy)
+        return true;
+    bool stopped = false;
+    transfers.Run([&](TransferProgress& progress) {
+        progress.fileNumber = static_cast<int>(kFileCount);
+        while (locks.TryTake() == LockState::Busy) {
+            if (progress.cancel) {
+                stopped = true;
+                return;
+            }
+            std::this_thread::sleep_for(kLockRetry);
+        }
+    });
+    return !stopped;
+}
+
 // Stored as one set, each file as the lines the line list reads from it,
 // and the version recorded with them.
 void StoreDataFiles(const DataFiles& files, const std::string& appDir, const std::string& version,
-                    Settings& settings, Settings* savedSettings)
+                    Settings& settings, Settings* savedSettings, const StoreLocks& locks)
 {
     UpdateFileBytes bytes;
     for (std::size_t i = 0; i < kFileCount; ++i) {
@@ -157,7 +182,7 @@ void StoreDataFiles(const DataFiles& files, const std::string& appDir, const std
         lines.LoadFromBytes(files.bodies[i]);
         bytes[i] = lines.ToBytes();
     }
-    StoreUpdateFiles(appDir, bytes, version, settings, nullptr, savedSettings);
+    StoreUpdateFiles(appDir, bytes, version, settings, locks, nullptr, savedSettings);
 }
 
 } // namespace
@@ -240,7 +265,10 @@ UpdateResult RunOnlineUpdate(const UpdateTarget& target, const DownloadClient& c
     }
 
     const std::string& appDir = target.data.AppDir();
-    StoreDataFiles(files, appDir, version, target.settings, target.savedSettings);
+    StoreLocks locks(appDir);
+    if (!TakeStoreLocks(locks, transfers))
+        return UpdateResult::Declined;
+    StoreDataFiles(files, appDir, version, target.settings, target.savedSettings, locks);
     target.data.LoadCardList(appDir + kCardFileName, target.settings.Online);
     target.data.LoadExplanationList(appDir + kExplanationFileName);
     return UpdateResult::Done;

@@ -68,6 +68,18 @@ bool IsDataFilePath(std::string_view path)
                        [path](const UpdateFile& file) { return path == file.serverPath; });
 }
 
+// The first word of an entry, or what is left of it in a line cut short:
+// a path in a data file's folder, or a beginning of a data file's path.
+bool BeginsLikeEntry(std::string_view word)
+{
+    return std::any_of(kUpdateDataFiles.begin(), kUpdateDataFiles.end(),
+                       [word](const UpdateFile& file) {
+                           const std::string_view path = file.serverPath;
+                           const std::string_view folder = path.substr(0, path.rfind('/') + 1);
+                           return word.starts_with(folder) || path.starts_with(word);
+                       });
+}
+
 struct DigestFree {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
@@ -101,7 +113,7 @@ std::optional<UpdateManifest> UpdateManifest::FromVersionFile(const LineList& ve
     UpdateManifest manifest;
     for (std::size_t i = 1; i < versionFile.Count(); ++i) {
         const std::vector<std::string_view> words = BlankSeparated(versionFile.Get(i));
-        if (words.empty())
+        if (words.empty() || !BeginsLikeEntry(words[0]))
             continue;
         if (words.size() != 3 || !IsDataFilePath(words[0]))
             return std::nullopt;
