@@ -2,8 +2,8 @@
 // runs and the scan split into 1, 2, 3 and 8 runs on a pool, against a plain
 // reference: the input's first byte says where the part ends; the rest is the
 // text, also split at '|' into card lines for the index.
-#include <carddata/search.h>
-#include <carddata/worker_pool.h>
+#include <search/search.h>
+#include <search/worker_pool.h>
 #include <text/cp932.h>
 #include <text/linelist.h>
 

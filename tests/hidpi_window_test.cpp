@@ -2,10 +2,10 @@
 // QT_SCALE_FACTOR=2): drawn at the device's resolution at their logical
 // size, and every hit area where it is at 1, whichever device pixel of a
 // logical pixel the pointer is on.
+#include <dialogs/message_dialog.h>
 #include <main_window/keyword_box.h>
 #include <main_window/main_window.h>
 #include <main_window/result_grid.h>
-#include <message_dialog/message_dialog.h>
 
 #include <carddata/carddata.h>
 #include <platform/speed_button.h>

@@ -1,9 +1,9 @@
 #include <update/online_update.h>
+#include <update/progress_text.h>
 #include <update/update_manifest.h>
 #include <update/update_recovery.h>
 #include <update/update_signing.h>
 #include <update/update_store.h>
-#include <update_progress/progress_text.h>
 
 #include <fileio/file_error.h>
 #include <text/commatext.h>

@@ -1,8 +1,8 @@
 // Keyword search: the containment rule and the index that makes it fast.
 #include <carddata/carddata.h>
-#include <carddata/search.h>
-#include <carddata/search_copy.h>
-#include <carddata/worker_pool.h>
+#include <search/search.h>
+#include <search/search_copy.h>
+#include <search/worker_pool.h>
 #include <text/cp932.h>
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The settings dialog: its four boxes, OK and Cancel with the main window's
 // applyOptions, a failing save, the keys, the drag strip and its place.
-#include <settings_dialog/settings_dialog.h>
+#include <dialogs/settings_dialog.h>
 
 #include <platform/speed_button.h>
 

@@ -3,11 +3,11 @@
 // serving an update folder.
 #include <main_window/main_window.h>
 
+#include <dialogs/message_dialog.h>
+#include <dialogs/settings_dialog.h>
 #include <main_window/keyword_box.h>
 #include <main_window/result_grid.h>
-#include <message_dialog/message_dialog.h>
 #include <settings/settings.h>
-#include <settings_dialog/settings_dialog.h>
 #include <support/http_server.h>
 #include <support/signing_keys.h>
 #include <support/test_support.h>

@@ -4,8 +4,8 @@
 // last search. The main window owns one CardData for the whole run. It shows
 // nothing and writes no file.
 
-#include <carddata/search.h>
-#include <carddata/worker_pool.h>
+#include <search/search.h>
+#include <search/worker_pool.h>
 #include <text/linelist.h>
 
 #include <memory>

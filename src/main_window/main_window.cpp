@@ -1,16 +1,17 @@
 #include <main_window/main_window.h>
 
 #include <carddata/cardrecord.h>
+#include <dialogs/message_dialog.h>
+#include <dialogs/settings_dialog.h>
 #include <fileio/file_error.h>
 #include <fileio/whole_file.h>
+#include <look/main_window_layout.h>
 #include <look/palette.h>
 #include <main_window/card_panel.h>
 #include <main_window/card_text_view.h>
 #include <main_window/keyword_box.h>
-#include <main_window/main_window_layout.h>
 #include <main_window/result_grid.h>
 #include <main_window/result_row.h>
-#include <message_dialog/message_dialog.h>
 #include <platform/canvas.h>
 #include <platform/control_place.h>
 #include <platform/paint_threads.h>
@@ -18,7 +19,6 @@
 #include <platform/speed_button.h>
 #include <platform/ui_font.h>
 #include <platform/window_shape.h>
-#include <settings_dialog/settings_dialog.h>
 #include <text/cp932.h>
 #include <update/online_update.h>
 #include <update/update_key.h>

@@ -8,8 +8,8 @@
 // the card lines themselves: a keystroke copies no line. The copy is made
 // by the load, so that no keystroke waits for it.
 
-#include <carddata/candidate_scan.h>
-#include <carddata/search_copy.h>
+#include <search/candidate_scan.h>
+#include <search/search_copy.h>
 #include <text/keyword_match.h>
 #include <text/linelist.h>
 

@@ -1,6 +1,6 @@
-#include <carddata/search.h>
+#include <search/search.h>
 
-#include <carddata/worker_pool.h>
+#include <search/worker_pool.h>
 #include <text/cp932.h>
 #include <text/keyword_match.h>
 

@@ -1,7 +1,7 @@
-#include <settings_dialog/settings_dialog.h>
+#include <dialogs/settings_dialog.h>
 
+#include <look/settings_dialog_layout.h>
 #include <platform/speed_button.h>
-#include <settings_dialog/settings_dialog_layout.h>
 
 #include <QCheckBox>
 #include <QKeyEvent>
