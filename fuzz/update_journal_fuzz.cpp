@@ -44,17 +44,6 @@ std::string NameOf(const std::string& path)
     return path.substr(path.rfind('/') + 1);
 }
 
-bool operator==(const qnd::JournalEntry& a, const qnd::JournalEntry& b)
-{
-    return a.temporary == b.temporary && a.target == b.target && a.size == b.size &&
-           a.sha256 == b.sha256;
-}
-
-bool SameJournal(const qnd::Journal& a, const qnd::Journal& b)
-{
-    return a.version == b.version && a.entries == b.entries;
-}
-
 void CheckTaken(const qnd::Journal& journal)
 {
     Check(qnd::IsVersionLine(journal.version));
@@ -65,7 +54,7 @@ void CheckTaken(const qnd::Journal& journal)
         Check(qnd::IsTemporaryNameFor(NameOf(entry.temporary), NameOf(entry.target)));
     }
     const auto again = qnd::ReadJournal(kAppDir, qnd::ComposeJournal(kAppDir, journal), kTargets);
-    Check(again && SameJournal(*again, journal));
+    Check(again && *again == journal);
 }
 
 // A journal the store could write, its version and names taken from bytes.
@@ -90,7 +79,7 @@ void CheckMade(std::string_view bytes)
     const auto read = qnd::ReadJournal(kAppDir, qnd::ComposeJournal(kAppDir, journal), kTargets);
     Check(read.has_value() == qnd::IsVersionLine(journal.version));
     if (read)
-        Check(SameJournal(*read, journal));
+        Check(*read == journal);
 }
 
 } // namespace

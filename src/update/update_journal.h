@@ -39,11 +39,15 @@ struct JournalEntry {
     std::string target;
     std::uint64_t size = 0;
     std::string sha256;
+
+    bool operator==(const JournalEntry&) const = default;
 };
 
 struct Journal {
     std::string version;
     std::array<JournalEntry, kJournalFileCount> entries; // in the order of kUpdateDataFiles
+
+    bool operator==(const Journal&) const = default;
 };
 
 // The file the store replaces for each data file, in the order of
