@@ -657,6 +657,8 @@ TEST(ProgressTextTest, SaysWhichFileAndHowMuchOfIt)
         {3, 1234567, -1, "revlist.csv を受信しています（3/4）\r\n1,234,567 バイト"},
         {4, 2100000, 2100000,
          "card_history.txt を受信しています（4/4）\r\n2,100,000 / 2,100,000 バイト"},
+        {qnd::kWaitingForOtherCopy, 0, -1,
+         "ほかの Quendle が保存中です。\r\n終わるまで待っています"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(qnd::ProgressText(c.file, c.received, c.total), Sjis(c.utf8));
@@ -923,6 +925,7 @@ public:
         const auto started = std::chrono::steady_clock::now();
         while (!done) {
             if (runs_ == kWaitRun && std::chrono::steady_clock::now() - started > 300ms) {
+                waitShown_ = progress.fileNumber == qnd::kWaitingForOtherCopy;
                 if (cancel_)
                     progress.cancel = true;
                 else
@@ -935,6 +938,8 @@ public:
     }
 
     int Runs() const { return runs_; }
+    // The progress said it waits for another copy.
+    bool WaitShown() const { return waitShown_; }
 
 private:
     // After the version file's and the data files'.
@@ -942,6 +947,7 @@ private:
     int heldLock_;
     bool cancel_;
     int runs_ = 0;
+    bool waitShown_ = false;
 };
 
 // Another copy's store holds the data folder: the wait for it runs through
@@ -960,6 +966,7 @@ TEST_F(OnlineUpdateTest, AWaitForAnotherCopysStoreNeverBlocksTheCaller)
         ::close(folder);
         // The version file, the data files, and the wait.
         EXPECT_EQ(runner.Runs(), 3);
+        EXPECT_TRUE(runner.WaitShown());
         if (cancel) {
             EXPECT_EQ(result, qnd::UpdateResult::Declined);
             ExpectVersionOneKept();

@@ -1,6 +1,7 @@
 #include <update/online_update.h>
 
 #include <text/sjis_literal.h>
+#include <update/progress_text.h>
 #include <update/update_manifest.h>
 #include <update/update_store.h>
 #include <update/version_file.h>
@@ -159,7 +160,7 @@ bool TakeStoreLocks(StoreLocks& locks, TransferRunner& transfers)
         return true;
     bool stopped = false;
     transfers.Run([&](TransferProgress& progress) {
-        progress.fileNumber = static_cast<int>(kFileCount);
+        progress.fileNumber = kWaitingForOtherCopy;
         while (locks.TryTake() == LockState::Busy) {
             if (progress.cancel) {
                 stopped = true;
