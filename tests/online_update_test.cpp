@@ -24,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -912,7 +913,14 @@ TEST_F(OnlineUpdateTest, SettingsThatCannotBeSavedThrowBeforeAnyFileIsStored)
 // asks the work to stop.
 class LockWaitRunner : public qnd::TransferRunner {
 public:
-    LockWaitRunner(int heldLock, bool cancel) : heldLock_(heldLock), cancel_(cancel) {}
+    // duringWait runs once on the calling thread while the work waits, as a
+    // click in the window would.
+    LockWaitRunner(int heldLock, bool cancel, std::function<void()> duringWait)
+        : heldLock_(heldLock)
+        , cancel_(cancel)
+        , duringWait_(std::move(duringWait))
+    {
+    }
 
     void Run(const std::function<void(qnd::TransferProgress&)>& work) override
     {
@@ -926,6 +934,8 @@ public:
         while (!done) {
             if (runs_ == kWaitRun && std::chrono::steady_clock::now() - started > 300ms) {
                 waitShown_ = progress.fileNumber == qnd::kWaitingForOtherCopy;
+                if (duringWait_)
+                    std::exchange(duringWait_, nullptr)();
                 if (cancel_)
                     progress.cancel = true;
                 else
@@ -946,13 +956,16 @@ private:
     static constexpr int kWaitRun = 2;
     int heldLock_;
     bool cancel_;
+    std::function<void()> duringWait_;
     int runs_ = 0;
     bool waitShown_ = false;
 };
 
 // Another copy's store holds the data folder: the wait for it runs through
 // the runner (the window's keeps the window alive and offers CANCEL), never
-// on the caller's thread, which once waited for good.
+// on the caller's thread, which once waited for good. Meanwhile this copy
+// holds no lock its own saves need: a lamp switched during the wait saves
+// at once.
 TEST_F(OnlineUpdateTest, AWaitForAnotherCopysStoreNeverBlocksTheCaller)
 {
     ServeVersionTwo();
@@ -961,8 +974,20 @@ TEST_F(OnlineUpdateTest, AWaitForAnotherCopysStoreNeverBlocksTheCaller)
         const int folder = ::open(appDir_.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ASSERT_GE(folder, 0);
         ASSERT_EQ(::flock(folder, LOCK_EX), 0);
-        LockWaitRunner runner(folder, cancel);
+        // A save that cannot get its lock throws.
+        bool saved = false;
+        LockWaitRunner runner(folder, cancel, [&] {
+            qnd::Settings lamp = qnd::LoadSettings(appDirPath_);
+            lamp.StayOnTop = true;
+            try {
+                qnd::SaveSettings(lamp, appDirPath_);
+                saved = qnd::LoadSettings(appDirPath_).StayOnTop;
+            } catch (const qnd::FileError& error) {
+                ADD_FAILURE() << error.what();
+            }
+        });
         const qnd::UpdateResult result = RunFrom(server_.BaseUrl(), runner);
+        EXPECT_TRUE(saved);
         ::close(folder);
         // The version file, the data files, and the wait.
         EXPECT_EQ(runner.Runs(), 3);

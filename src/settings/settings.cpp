@@ -37,9 +37,6 @@ constexpr const char* kVersionKey = "ver";
 constexpr const char* kSettingsVersion = QUENDLE_VERSION;
 constexpr const char* kDataVerKey = "DataVer";
 constexpr const char* kTrueText = "1";
-// How long a save waits for another copy's save to end; one takes
-// milliseconds.
-constexpr std::chrono::milliseconds kLockWait{5000};
 constexpr const char* kFalseText = "0";
 
 void WriteSettings(const Settings& settings, const std::string& appDir, Settings* lastSaved,
@@ -118,7 +115,7 @@ void SaveSettings(const Settings& settings, const std::string& appDir, Settings*
 {
     // Another copy that saves at the same moment waits its turn, and this
     // one reads the file as that one left it.
-    const FileLock lock(appDir + kSettingsFileName, kLockWait);
+    const FileLock lock(appDir + kSettingsFileName, kSettingsLockWait);
     WriteSettings(settings, appDir, lastSaved, lock.State());
 }
 

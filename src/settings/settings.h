@@ -15,6 +15,9 @@ namespace qnd {
 
 inline constexpr const char* kSettingsFileName = "qnd.ini";
 inline constexpr const char* kSettingsSection = "qnd";
+// How long a save waits for another copy's save to end; one takes
+// milliseconds.
+inline constexpr std::chrono::milliseconds kSettingsLockWait{5000};
 
 struct Settings {
     bool Online = false;

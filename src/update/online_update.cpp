@@ -151,25 +151,27 @@ DataFiles ReceiveDataFiles(const DownloadClient& client, const std::string& base
     return files;
 }
 
-// Waits while another copy holds the store's locks (its own store, or a
-// save), through the runner, so that the window stays alive and its CANCEL
-// ends the wait. False when the user stopped it.
+// Waits while another copy's store holds the data folder, through the
+// runner, so that the window stays alive and its CANCEL ends the wait; then
+// takes the settings lock as any save does. False when the user stopped it.
 bool TakeStoreLocks(StoreLocks& locks, TransferRunner& transfers)
 {
-    if (locks.TryTake() != LockState::Busy)
-        return true;
     bool stopped = false;
-    transfers.Run([&](TransferProgress& progress) {
-        progress.fileNumber = kWaitingForOtherCopy;
-        while (locks.TryTake() == LockState::Busy) {
-            if (progress.cancel) {
-                stopped = true;
-                return;
+    if (locks.FolderState() == LockState::Busy)
+        transfers.Run([&](TransferProgress& progress) {
+            progress.fileNumber = kWaitingForOtherCopy;
+            while (locks.TryFolder() == LockState::Busy) {
+                if (progress.cancel) {
+                    stopped = true;
+                    return;
+                }
+                std::this_thread::sleep_for(kLockRetry);
             }
-            std::this_thread::sleep_for(kLockRetry);
-        }
-    });
-    return !stopped;
+        });
+    if (stopped)
+        return false;
+    locks.TakeSettings(kSettingsLockWait);
+    return true;
 }
 
 // Stored as one set, each file as the lines the line list reads from it,

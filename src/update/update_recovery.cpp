@@ -16,7 +16,6 @@
 #include <span>
 #include <string_view>
 #include <system_error>
-#include <thread>
 
 #include <cstdio>
 
@@ -26,10 +25,9 @@ namespace qnd {
 
 namespace {
 
-// A save holds the settings lock for milliseconds; start-up waits that
+// A save holds the settings lock for milliseconds; start-up waits this
 // long for one of another copy to end.
-constexpr std::chrono::milliseconds kSettingsLockWait{2000};
-constexpr std::chrono::milliseconds kLockRetry{10};
+constexpr std::chrono::milliseconds kRecoverySettingsWait{2000};
 
 // The names whose temporary files are the store's: the data files and the
 // journal.
@@ -62,10 +60,7 @@ LockState TakeRecoveryLocks(StoreLocks& locks)
 {
     if (locks.FolderState() == LockState::Busy)
         return LockState::Busy;
-    const auto deadline = std::chrono::steady_clock::now() + kSettingsLockWait;
-    while (locks.TryTake() == LockState::Busy && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(kLockRetry);
-    return locks.State();
+    return locks.TakeSettings(kRecoverySettingsWait);
 }
 
 // True when path is a plain file holding exactly the bytes an entry names.

@@ -117,25 +117,32 @@ void RecordVersion(const std::string& appDir, const std::string& version, Settin
 } // namespace
 
 StoreLocks::StoreLocks(const std::string& appDir)
-    : folder_(::open(appDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    : appDir_(appDir)
+    , folder_(::open(appDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
     // A folder that cannot be opened to lock has no lock to give.
     , folderState_(folder_.Get() >= 0 ? TryLockDescriptor(folder_.Get()) : LockState::Unsupported)
-    , settings_(appDir)
 {
 }
 
-LockState StoreLocks::TryTake()
+LockState StoreLocks::TryFolder()
 {
     if (folderState_ == LockState::Busy)
         folderState_ = TryLockDescriptor(folder_.Get());
-    if (settings_.State() == LockState::Busy)
-        settings_.TryAgain();
+    return folderState_;
+}
+
+LockState StoreLocks::TakeSettings(std::chrono::milliseconds wait)
+{
+    if (!MayGoOn(folderState_))
+        return folderState_;
+    if (!settings_)
+        settings_.emplace(appDir_, wait);
     return State();
 }
 
 LockState StoreLocks::State() const
 {
-    return Combined(folderState_, settings_.State());
+    return Combined(folderState_, settings_ ? settings_->State() : LockState::Busy);
 }
 
 void StoreUpdateFiles(const std::string& appDir, const UpdateFileBytes& bytes,
@@ -192,8 +199,9 @@ void StoreUpdateFiles(const std::string& appDir, const UpdateFileBytes& bytes,
                       const StoreStepHook& afterStep, Settings* lastSaved)
 {
     StoreLocks locks(appDir);
-    while (locks.TryTake() == LockState::Busy)
+    while (locks.TryFolder() == LockState::Busy)
         std::this_thread::sleep_for(kLockRetry);
+    locks.TakeSettings(kSettingsLockWait);
     StoreUpdateFiles(appDir, bytes, version, settings, locks, afterStep, lastSaved);
 }
 

@@ -25,7 +25,9 @@
 #include <update/update_journal.h>
 
 #include <array>
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace qnd {
@@ -45,27 +47,37 @@ enum class StoreStep {
 using StoreStepHook = std::function<void(StoreStep)>;
 
 // The data folder's lock and the settings lock, which a store, and the
-// recovery, hold together.
+// recovery, hold together. They are always taken in that order, the
+// settings lock only once the folder's is held, and a save takes only the
+// settings lock: two copies never each hold one and wait for the other, and
+// this copy's own saves are never kept waiting while it waits for another
+// copy's store.
 class StoreLocks {
 public:
-    // Tries each once, without waiting.
+    // Tries the folder's lock once, without waiting.
     explicit StoreLocks(const std::string& appDir);
     StoreLocks(const StoreLocks&) = delete;
     StoreLocks& operator=(const StoreLocks&) = delete;
 
-    // One more try at whichever another copy holds. Busy while another copy
-    // holds either; Unavailable when the settings' lock file cannot be made
-    // (no save could write there); else Held, or Unsupported when the file
-    // system keeps no locks.
-    LockState TryTake();
-    LockState State() const;
+    // One more try at the folder's lock while another copy holds it (its
+    // store runs): Busy until it is free.
+    LockState TryFolder();
     LockState FolderState() const { return folderState_; }
-    const SettingsLock& Settings() const { return settings_; }
+    // Once the folder's lock is taken, the settings lock, waiting at most
+    // wait for another copy's save.
+    LockState TakeSettings(std::chrono::milliseconds wait);
+    // Busy while either is not taken yet; Unavailable when the settings'
+    // lock file cannot be made (no save could write there); else Held, or
+    // Unsupported when the file system keeps no locks.
+    LockState State() const;
+    // Only once State() lets a store go on.
+    const SettingsLock& Settings() const { return *settings_; }
 
 private:
+    std::string appDir_;
     Descriptor folder_;
     LockState folderState_;
-    SettingsLock settings_;
+    std::optional<SettingsLock> settings_;
 };
 
 // Stores bytes as the data files of appDir and records version (a version
