@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string katakana = qnd::ToKatakana(part);
     static qnd::WorkerPool pool(4); // made once, as the program makes it
     for (qnd::Scanner scanner : qnd::AvailableScanners()) {
-        qnd::SearchIndex index(scanner);
+        qnd::LineSearcher index(scanner);
         for (std::size_t runs : {1, 2, 3, 8}) {
             qnd::LineList results;
             index.Search(lines, part, results, &pool, runs);

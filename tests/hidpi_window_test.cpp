@@ -96,9 +96,9 @@ TEST_F(AtRatioTwo, LampHitAreaEdgesHoldOnEveryDevicePixel)
                  {23, 35, false}, {8, 28, false}, {22, 42, false}};
     for (const auto& c : cases) {
         for (double within : kWithinPixel) {
-            const bool before = window_->currentSettings().Online;
+            const bool before = window_->currentSettings().online;
             Click(window_.get(), QPointF(c.x + within, c.y + within));
-            EXPECT_EQ(window_->currentSettings().Online != before, c.toggles)
+            EXPECT_EQ(window_->currentSettings().online != before, c.toggles)
                 << "(" << c.x << ", " << c.y << ") + " << within;
         }
     }

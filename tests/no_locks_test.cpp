@@ -38,7 +38,7 @@ protected:
         for (std::size_t i = 0; i < kNew.size(); ++i)
             WriteFileBytes(appDir_ + qnd::kUpdateDataFiles[i].storedName, "old\r\n");
         qnd::Settings settings;
-        settings.DataVer = "1";
+        settings.dataVer = "1";
         qnd::SaveSettings(settings, appDir_);
     }
 
@@ -58,7 +58,7 @@ protected:
     {
         for (std::size_t i = 0; i < kNew.size(); ++i)
             EXPECT_EQ(ReadFileBytes(appDir_ + qnd::kUpdateDataFiles[i].storedName), kNew[i]);
-        EXPECT_EQ(qnd::LoadSettings(appDir_).DataVer, "2");
+        EXPECT_EQ(qnd::LoadSettings(appDir_).dataVer, "2");
         EXPECT_FALSE(fs::exists(appDir_ + qnd::kUpdateJournalName));
     }
 
@@ -72,16 +72,16 @@ TEST_F(NoLocksTest, SettingsAreSavedWithoutALock)
 {
     EXPECT_EQ(qnd::SettingsLock(appDir_).State(), qnd::LockState::Unsupported);
     qnd::Settings settings = qnd::LoadSettings(appDir_);
-    settings.StayOnTop = true;
+    settings.stayOnTop = true;
     qnd::SaveSettings(settings, appDir_);
-    EXPECT_TRUE(qnd::LoadSettings(appDir_).StayOnTop);
+    EXPECT_TRUE(qnd::LoadSettings(appDir_).stayOnTop);
 }
 
 TEST_F(NoLocksTest, AStoreRecordsDataVerWithItsFiles)
 {
     qnd::Settings settings = qnd::LoadSettings(appDir_);
     qnd::StoreUpdateFiles(appDir_, kNew, "2", settings);
-    EXPECT_EQ(settings.DataVer, "2");
+    EXPECT_EQ(settings.dataVer, "2");
     ExpectNewSet();
     EXPECT_EQ(qnd::RecoverUnfinishedUpdate(appDir_), qnd::Recovery::NothingLeft);
 }

@@ -59,7 +59,6 @@ struct Question {
     std::string message;
     qnd::MessageKind kind;
     qnd::ButtonSet buttons;
-    bool updatingWhileAsked;
 };
 
 // What AppDir holds before the update.
@@ -101,9 +100,9 @@ protected:
         fs::create_directory(serverRoot_.Path() / "qnd");
         for (const auto& [name, bytes] : kOldFiles)
             WriteFileBytes(appDir_.File(name), bytes);
-        settings_.DataVer = "1";
+        settings_.dataVer = "1";
         qnd::SaveSettings(settings_, appDirPath_);
-        data_.LoadCardList(appDirPath_ + qnd::kCardFileName, settings_.Online);
+        data_.LoadCardList(appDirPath_ + qnd::kCardFileName, settings_.online);
         data_.LoadExplanationList(appDirPath_ + qnd::kExplanationFileName);
         data_.SearchCards("OldCard");
     }
@@ -141,11 +140,11 @@ protected:
     {
         qnd::AskUser ask = [this](std::string_view message, qnd::MessageKind kind,
                                   qnd::ButtonSet buttons) {
-            questions_.push_back({std::string(message), kind, buttons, updating_});
+            questions_.push_back({std::string(message), kind, buttons});
             return answer_;
         };
-        return qnd::RunOnlineUpdate({data_, settings_, updating_}, onlineClient_, baseUrl, ask,
-                                    transfers, checks_, &cause_);
+        return qnd::RunOnlineUpdate({data_, settings_}, onlineClient_, baseUrl, ask, transfers,
+                                    checks_, &cause_);
     }
     qnd::UpdateResult RunFrom(const std::string& baseUrl)
     {
@@ -158,7 +157,7 @@ protected:
     {
         for (const ServedFile& file : kNewFiles)
             EXPECT_EQ(AppFile(file.storedName), file.stored) << file.storedName;
-        EXPECT_EQ(settings_.DataVer, "2");
+        EXPECT_EQ(settings_.dataVer, "2");
         EXPECT_EQ(StoredDataVer(), "2");
         EXPECT_EQ(data_.CardList().Count(), 2u);
     }
@@ -167,29 +166,28 @@ protected:
     {
         for (const auto& [name, bytes] : kOldFiles)
             WriteFileBytes(appDir_.File(name), bytes);
-        settings_.DataVer = "1";
+        settings_.dataVer = "1";
         qnd::SaveSettings(settings_, appDirPath_);
-        data_.LoadCardList(appDirPath_ + qnd::kCardFileName, settings_.Online);
+        data_.LoadCardList(appDirPath_ + qnd::kCardFileName, settings_.online);
     }
     // Nothing changed.
     void ExpectVersionOneKept()
     {
         ExpectOldFiles();
-        EXPECT_EQ(settings_.DataVer, "1");
+        EXPECT_EQ(settings_.dataVer, "1");
         EXPECT_EQ(StoredDataVer(), "1");
         EXPECT_EQ(data_.CardList().Lines(), kOldCardList);
-        EXPECT_FALSE(updating_);
     }
 
     qnd::UpdateResult Run(const qnd::DownloadClient& client)
     {
         qnd::AskUser ask = [this](std::string_view message, qnd::MessageKind kind,
                                   qnd::ButtonSet buttons) {
-            questions_.push_back({std::string(message), kind, buttons, updating_});
+            questions_.push_back({std::string(message), kind, buttons});
             return answer_;
         };
-        return qnd::RunOnlineUpdate({data_, settings_, updating_}, client, server_.BaseUrl(), ask,
-                                    checks_, &cause_);
+        return qnd::RunOnlineUpdate({data_, settings_}, client, server_.BaseUrl(), ask, checks_,
+                                    &cause_);
     }
     qnd::UpdateResult Run() { return Run(onlineClient_); }
 
@@ -215,7 +213,7 @@ protected:
         return names;
     }
 
-    std::string StoredDataVer() const { return qnd::LoadSettings(appDirPath_).DataVer; }
+    std::string StoredDataVer() const { return qnd::LoadSettings(appDirPath_).dataVer; }
 
     TempDir serverRoot_{"qnd_update_server_"};
     TempDir appDir_{"qnd_update_app_"};
@@ -224,7 +222,6 @@ protected:
     std::string appDirPath_ = appDir_.Path().string() + "/";
     qnd::CardData data_{appDirPath_};
     qnd::Settings settings_;
-    bool updating_ = false;
     qnd::DialogAnswer answer_ = qnd::DialogAnswer::Ok;
     std::vector<Question> questions_;
     qnd::UpdateChecks checks_;                             // no key unless a test gives one
@@ -280,7 +277,7 @@ TEST(VersionOrderTest, ComparesUnsignedBytesAsText)
 TEST_F(OnlineUpdateTest, CompletedUpdateStoresRecordsAndReloads)
 {
     ServeVersionTwo();
-    settings_.Online = true;
+    settings_.online = true;
     const std::vector<std::string> resultsBefore = data_.ResultList().Lines();
 
     EXPECT_EQ(Run(), qnd::UpdateResult::Done);
@@ -290,13 +287,11 @@ TEST_F(OnlineUpdateTest, CompletedUpdateStoresRecordsAndReloads)
                                          Sjis("アップデートを行いますか？"));
     EXPECT_EQ(questions_[0].kind, qnd::MessageKind::Info);
     EXPECT_EQ(questions_[0].buttons, qnd::ButtonSet::OkCancel);
-    EXPECT_TRUE(questions_[0].updatingWhileAsked);
-    EXPECT_FALSE(updating_);
     EXPECT_EQ(server_.Requests(), kAllRequests);
 
     for (const ServedFile& file : kNewFiles)
         EXPECT_EQ(AppFile(file.storedName), file.stored) << file.storedName;
-    EXPECT_EQ(settings_.DataVer, "2");
+    EXPECT_EQ(settings_.dataVer, "2");
     EXPECT_EQ(StoredDataVer(), "2");
 
     // Reloaded with the new revisions applied, comments stripped; the shown
@@ -332,7 +327,7 @@ TEST_F(OnlineUpdateTest, AsksOnlyForANewerVersionAndFetchesNothingMoreWhenDeclin
         SCOPED_TRACE(c.serverVersion);
         Serve(qnd::kVersionFilePath, c.serverVersion);
         if (c.dataVer) {
-            settings_.DataVer = *c.dataVer;
+            settings_.dataVer = *c.dataVer;
             qnd::SaveSettings(settings_, appDirPath_);
         } else {
             WriteFileBytes(appDir_.File(qnd::kSettingsFileName), "[qnd]\r\nOnline=0\r\n");
@@ -348,7 +343,6 @@ TEST_F(OnlineUpdateTest, AsksOnlyForANewerVersionAndFetchesNothingMoreWhenDeclin
         EXPECT_EQ(std::vector<std::string>(requests.begin() + requestsBefore, requests.end()),
                   std::vector<std::string>{"/qnd/newest.dat"});
         EXPECT_EQ(StoredDataVer(), storedBefore);
-        EXPECT_FALSE(updating_);
         ExpectOldFiles();
         EXPECT_EQ(data_.CardList().Lines(), kOldCardList);
     }
@@ -372,8 +366,7 @@ TEST_F(OnlineUpdateTest, VersionFileNotReceivedIsNoResponse)
             Serve(qnd::kVersionFilePath, *versionFile);
         EXPECT_EQ(Run(), qnd::UpdateResult::NoResponse);
         EXPECT_TRUE(questions_.empty());
-        EXPECT_EQ(settings_.DataVer, "1");
-        EXPECT_FALSE(updating_);
+        EXPECT_EQ(settings_.dataVer, "1");
         ExpectOldFiles();
     }
 }
@@ -409,10 +402,9 @@ TEST_F(OnlineUpdateTest, AFileNotReceivedLeavesEveryFileAsItWas)
             std::vector<std::string>(requests.begin() + requestsBefore, requests.end()),
             std::vector<std::string>(kAllRequests.begin(), kAllRequests.begin() + c.requests));
         ExpectOldFiles();
-        EXPECT_EQ(settings_.DataVer, "1");
+        EXPECT_EQ(settings_.dataVer, "1");
         EXPECT_EQ(StoredDataVer(), "1");
         EXPECT_EQ(data_.CardList().Lines(), kOldCardList);
-        EXPECT_FALSE(updating_);
     }
 }
 
@@ -856,8 +848,7 @@ TEST_F(OnlineUpdateTest, NoConnectionTouchesNothing)
     EXPECT_EQ(Run(offline), qnd::UpdateResult::NoConnection);
     EXPECT_TRUE(server_.Requests().empty());
     EXPECT_TRUE(questions_.empty());
-    EXPECT_FALSE(updating_);
-    EXPECT_EQ(settings_.DataVer, "1");
+    EXPECT_EQ(settings_.dataVer, "1");
     ExpectOldFiles();
 }
 
@@ -899,8 +890,7 @@ TEST_F(OnlineUpdateTest, SettingsThatCannotBeSavedThrowBeforeAnyFileIsStored)
     } catch (const qnd::FileError& error) {
         EXPECT_EQ(std::string(error.what()), iniPath + " に書き込めません");
     }
-    EXPECT_FALSE(updating_);
-    EXPECT_EQ(settings_.DataVer, "1");
+    EXPECT_EQ(settings_.dataVer, "1");
     EXPECT_EQ(data_.CardList().Lines(), kOldCardList);
     fs::remove(iniPath);
     EXPECT_EQ(qnd::RecoverUnfinishedUpdate(appDirPath_), qnd::Recovery::NothingLeft);
@@ -978,10 +968,10 @@ TEST_F(OnlineUpdateTest, AWaitForAnotherCopysStoreNeverBlocksTheCaller)
         bool saved = false;
         LockWaitRunner runner(folder, cancel, [&] {
             qnd::Settings lamp = qnd::LoadSettings(appDirPath_);
-            lamp.StayOnTop = true;
+            lamp.stayOnTop = true;
             try {
                 qnd::SaveSettings(lamp, appDirPath_);
-                saved = qnd::LoadSettings(appDirPath_).StayOnTop;
+                saved = qnd::LoadSettings(appDirPath_).stayOnTop;
             } catch (const qnd::FileError& error) {
                 ADD_FAILURE() << error.what();
             }

@@ -41,7 +41,6 @@ public:
 struct UpdateTarget {
     CardData& data;
     Settings& settings;
-    bool& updating; // true exactly while RunOnlineUpdate runs
     // What the window last read from or saved to the settings file; with it,
     // the save writes only what changed since (SaveSettings). None: all.
     Settings* savedSettings = nullptr;
@@ -74,7 +73,7 @@ bool IsNewerVersion(std::string_view versionLine, std::string_view dataVer);
 // wait for another copy's store or settings save that the user stopped: the
 // wait runs through transfers, never blocking the window. The four files
 // are stored as one set (update_store.h): a data file or settings that may
-// not be written, or cannot be, throw FileError after updating is cleared.
+// not be written, or cannot be, throw FileError.
 // cause, when given, receives why the result is NoResponse, when that is
 // known (Unknown otherwise).
 UpdateResult RunOnlineUpdate(const UpdateTarget& target, const DownloadClient& client,

@@ -95,11 +95,11 @@ void Finish(const std::string& appDir, const Journal& journal, const StoreLocks&
     for (const std::string& folder : folders)
         SyncFolderEntries(folder);
     Settings settings = LoadSettings(appDir);
-    if (settings.DataVer == journal.version)
+    if (settings.dataVer == journal.version)
         return;
     // Only DataVer is written: the rest of the file stays as it is.
     Settings onDisk = settings;
-    settings.DataVer = journal.version;
+    settings.dataVer = journal.version;
     SaveSettings(settings, appDir, &onDisk, locks.Settings());
 }
 

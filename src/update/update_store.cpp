@@ -109,9 +109,9 @@ void RecordVersion(const std::string& appDir, const std::string& version, Settin
                    Settings* lastSaved, const StoreLocks& locks)
 {
     Settings recorded = settings;
-    recorded.DataVer = version;
+    recorded.dataVer = version;
     SaveSettings(recorded, appDir, lastSaved, locks.Settings());
-    settings.DataVer = version;
+    settings.dataVer = version;
 }
 
 } // namespace
