@@ -37,6 +37,12 @@ std::string CannotCreate(const std::string& path)
     return FormatFileMessage(kCannotCreateMessage, path);
 }
 
+void Report(const StoreStepHook& afterStep, StoreStep step)
+{
+    if (afterStep)
+        afterStep(step);
+}
+
 // The pair's state, the worse of the two.
 LockState Combined(LockState folder, LockState settings)
 {
@@ -114,6 +120,33 @@ void RecordVersion(const std::string& appDir, const std::string& version, Settin
     settings.dataVer = version;
 }
 
+// Each new file in the temporary file the journal names for it, on the disk
+// with its name before DataVer names its version.
+void WriteTemporaries(const std::string& appDir, const Journal& journal,
+                      const UpdateFileBytes& bytes, Undo& undo, const StoreStepHook& afterStep)
+{
+    for (std::size_t i = 0; i < kFileCount; ++i) {
+        const JournalEntry& entry = journal.entries[i];
+        WriteTemporaryAt(entry.temporary, entry.target, bytes[i],
+                         CannotCreate(appDir + kUpdateDataFiles[i].storedName));
+        undo.Add(entry.temporary);
+        Report(afterStep, StoreStep::TemporaryWritten);
+    }
+    SyncTargetFolders(journal);
+}
+
+void RenameIntoPlace(const std::string& appDir, const Journal& journal,
+                     const StoreStepHook& afterStep)
+{
+    for (std::size_t i = 0; i < kFileCount; ++i) {
+        const JournalEntry& entry = journal.entries[i];
+        if (::rename(entry.temporary.c_str(), entry.target.c_str()) != 0)
+            throw FileError(CannotCreate(appDir + kUpdateDataFiles[i].storedName));
+        Report(afterStep, StoreStep::Renamed);
+    }
+    SyncTargetFolders(journal);
+}
+
 } // namespace
 
 StoreLocks::StoreLocks(const std::string& appDir)
@@ -149,10 +182,6 @@ void StoreUpdateFiles(const std::string& appDir, const UpdateFileBytes& bytes,
                       const std::string& version, Settings& settings, const StoreLocks& locks,
                       const StoreStepHook& afterStep, Settings* lastSaved)
 {
-    const auto done = [&afterStep](StoreStep step) {
-        if (afterStep)
-            afterStep(step);
-    };
     const std::string settingsPath = appDir + kSettingsFileName;
     if (!MayGoOn(locks.State()))
         throw FileError(FormatFileMessage(kCannotWriteMessage, settingsPath));
@@ -163,35 +192,22 @@ void StoreUpdateFiles(const std::string& appDir, const UpdateFileBytes& bytes,
     if (!IsVersionLine(version) || journalText.size() > kMaxJournalBytes)
         throw FileError(CannotCreate(journalPath));
 
-    // Every file made from here on is named in the journal before it exists.
-    Undo undo;
-    ReplaceFileAtomically(journalPath, journalText, CannotCreate(journalPath));
-    undo.Add(journalPath);
-    done(StoreStep::JournalWritten);
-    for (std::size_t i = 0; i < kFileCount; ++i) {
-        const JournalEntry& entry = journal.entries[i];
-        WriteTemporaryAt(entry.temporary, entry.target, bytes[i],
-                         CannotCreate(appDir + kUpdateDataFiles[i].storedName));
-        undo.Add(entry.temporary);
-        done(StoreStep::TemporaryWritten);
+    {
+        // Every file made from here on is named in the journal before it
+        // exists, and goes again if DataVer cannot be recorded.
+        Undo undo;
+        ReplaceFileAtomically(journalPath, journalText, CannotCreate(journalPath));
+        undo.Add(journalPath);
+        Report(afterStep, StoreStep::JournalWritten);
+        WriteTemporaries(appDir, journal, bytes, undo, afterStep);
+        RecordVersion(appDir, version, settings, lastSaved, locks);
+        undo.Keep();
+        Report(afterStep, StoreStep::VersionRecorded);
     }
-    // The new files' names are on the disk before DataVer names their
-    // version.
-    SyncTargetFolders(journal);
-    RecordVersion(appDir, version, settings, lastSaved, locks);
-    undo.Keep();
-    done(StoreStep::VersionRecorded);
-
-    for (std::size_t i = 0; i < kFileCount; ++i) {
-        const JournalEntry& entry = journal.entries[i];
-        if (::rename(entry.temporary.c_str(), entry.target.c_str()) != 0)
-            throw FileError(CannotCreate(appDir + kUpdateDataFiles[i].storedName));
-        done(StoreStep::Renamed);
-    }
-    SyncTargetFolders(journal);
+    RenameIntoPlace(appDir, journal, afterStep);
     ::unlink(journalPath.c_str());
     SyncFolderEntries(appDir);
-    done(StoreStep::JournalRemoved);
+    Report(afterStep, StoreStep::JournalRemoved);
 }
 
 void StoreUpdateFiles(const std::string& appDir, const UpdateFileBytes& bytes,
