@@ -67,8 +67,10 @@ LockState TakeRecoveryLocks(StoreLocks& locks)
 bool HoldsEntryBytes(const std::string& path, const JournalEntry& entry)
 {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error)))
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error)) ||
+        std::filesystem::file_size(path, error) != entry.size || error)
         return false;
+    // Read only once its size agrees: a large old card list is not read.
     const std::optional<std::string> bytes = ReadWholeFile(path);
     return bytes && bytes->size() == entry.size && Sha256Hex(*bytes) == entry.sha256;
 }
