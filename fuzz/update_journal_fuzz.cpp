@@ -34,24 +34,13 @@ void Check(bool condition)
         std::abort();
 }
 
-std::string FolderOf(const std::string& path)
-{
-    return path.substr(0, path.rfind('/'));
-}
-
-std::string NameOf(const std::string& path)
-{
-    return path.substr(path.rfind('/') + 1);
-}
-
 void CheckTaken(const qnd::Journal& journal)
 {
     Check(qnd::IsVersionLine(journal.version));
     for (std::size_t i = 0; i < journal.entries.size(); ++i) {
         const qnd::JournalEntry& entry = journal.entries[i];
         Check(entry.target == kTargets[i]);
-        Check(FolderOf(entry.temporary) == FolderOf(entry.target));
-        Check(qnd::IsTemporaryNameFor(NameOf(entry.temporary), NameOf(entry.target)));
+        Check(qnd::IsTemporaryBeside(entry.temporary, entry.target));
     }
     const auto again = qnd::ReadJournal(kAppDir, qnd::ComposeJournal(kAppDir, journal), kTargets);
     Check(again && *again == journal);
@@ -73,8 +62,9 @@ void CheckMade(std::string_view bytes)
             suffix += kSuffixChars[c % kSuffixChars.size()];
         }
         const std::string& target = kTargets[i];
-        journal.entries[i] = {FolderOf(target) + "/." + NameOf(target) + "." + suffix, target,
-                              journal.version.size() * i, qnd::Sha256Hex(suffix)};
+        journal.entries[i] = {qnd::FolderOfPath(target) + "/." + qnd::NameOfPath(target) + "." +
+                                  suffix,
+                              target, journal.version.size() * i, qnd::Sha256Hex(suffix)};
     }
     const auto read = qnd::ReadJournal(kAppDir, qnd::ComposeJournal(kAppDir, journal), kTargets);
     Check(read.has_value() == qnd::IsVersionLine(journal.version));

@@ -520,11 +520,10 @@ TEST_F(OnlineUpdateTest, FilesMustAgreeWithTheManifest)
 }
 
 // Runs each step's work on a thread of its own, as the window does, and
-// asks it to stop once the given file has begun to arrive.
-class CancellingRunner : public qnd::TransferRunner {
+// lets Watch look at its progress every 5 ms while it runs, as the window's
+// event loop goes on.
+class ThreadedRunner : public qnd::TransferRunner {
 public:
-    explicit CancellingRunner(int cancelAtFile) : cancelAtFile_(cancelAtFile) {}
-
     void Run(const std::function<void(qnd::TransferProgress&)>& work) override
     {
         qnd::TransferProgress progress;
@@ -533,21 +532,49 @@ public:
             work(progress);
             done = true;
         });
+        const auto started = std::chrono::steady_clock::now();
         while (!done) {
-            if (progress.fileNumber == cancelAtFile_ && progress.received > 0 && !progress.cancel) {
-                cancelledAt_ = std::chrono::steady_clock::now();
-                progress.cancel = true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            Watch(progress, std::chrono::steady_clock::now() - started);
+            std::this_thread::sleep_for(5ms);
         }
         worker.join();
-        if (progress.cancel)
-            stopped_ = std::chrono::steady_clock::now() - cancelledAt_;
+        Ended(progress);
+        ++runs_;
     }
+
+    // Steps run to their end so far.
+    int Runs() const { return runs_; }
+
+protected:
+    virtual void Watch(qnd::TransferProgress& progress,
+                       std::chrono::steady_clock::duration running) = 0;
+    virtual void Ended(const qnd::TransferProgress& /*progress*/) {}
+
+private:
+    int runs_ = 0;
+};
+
+// Asks the work to stop once the given file has begun to arrive.
+class CancellingRunner : public ThreadedRunner {
+public:
+    explicit CancellingRunner(int cancelAtFile) : cancelAtFile_(cancelAtFile) {}
 
     std::optional<std::chrono::steady_clock::duration> Stopped() const { return stopped_; }
 
 private:
+    void Watch(qnd::TransferProgress& progress, std::chrono::steady_clock::duration) override
+    {
+        if (progress.fileNumber == cancelAtFile_ && progress.received > 0 && !progress.cancel) {
+            cancelledAt_ = std::chrono::steady_clock::now();
+            progress.cancel = true;
+        }
+    }
+    void Ended(const qnd::TransferProgress& progress) override
+    {
+        if (progress.cancel)
+            stopped_ = std::chrono::steady_clock::now() - cancelledAt_;
+    }
+
     int cancelAtFile_;
     std::chrono::steady_clock::time_point cancelledAt_{};
     std::optional<std::chrono::steady_clock::duration> stopped_;
@@ -898,10 +925,9 @@ TEST_F(OnlineUpdateTest, SettingsThatCannotBeSavedThrowBeforeAnyFileIsStored)
     ExpectVersionOneKept();
 }
 
-// Runs each step's work on a thread of its own, as the window does; once
-// the work has run for a while, either lets go of a lock the test holds or
-// asks the work to stop.
-class LockWaitRunner : public qnd::TransferRunner {
+// Once the store's wait has run for a while, lets go of a lock the test
+// holds, or asks the wait to stop.
+class LockWaitRunner : public ThreadedRunner {
 public:
     // duringWait runs once on the calling thread while the work waits, as a
     // click in the window would.
@@ -912,42 +938,29 @@ public:
     {
     }
 
-    void Run(const std::function<void(qnd::TransferProgress&)>& work) override
-    {
-        qnd::TransferProgress progress;
-        std::atomic<bool> done{false};
-        std::thread worker([&] {
-            work(progress);
-            done = true;
-        });
-        const auto started = std::chrono::steady_clock::now();
-        while (!done) {
-            if (runs_ == kWaitRun && std::chrono::steady_clock::now() - started > 300ms) {
-                waitShown_ = progress.fileNumber == qnd::kWaitingForOtherCopy;
-                if (duringWait_)
-                    std::exchange(duringWait_, nullptr)();
-                if (cancel_)
-                    progress.cancel = true;
-                else
-                    ::flock(heldLock_, LOCK_UN);
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-        worker.join();
-        ++runs_;
-    }
-
-    int Runs() const { return runs_; }
     // The progress said it waits for another copy.
     bool WaitShown() const { return waitShown_; }
 
 private:
+    void Watch(qnd::TransferProgress& progress,
+               std::chrono::steady_clock::duration running) override
+    {
+        if (Runs() != kWaitRun || running < 300ms)
+            return;
+        waitShown_ = progress.fileNumber == qnd::kWaitingForOtherCopy;
+        if (duringWait_)
+            std::exchange(duringWait_, nullptr)();
+        if (cancel_)
+            progress.cancel = true;
+        else
+            ::flock(heldLock_, LOCK_UN);
+    }
+
     // After the version file's and the data files'.
     static constexpr int kWaitRun = 2;
     int heldLock_;
     bool cancel_;
     std::function<void()> duringWait_;
-    int runs_ = 0;
     bool waitShown_ = false;
 };
 

@@ -116,9 +116,16 @@ std::string TemporaryPathBeside(const std::string& target);
 void WriteTemporaryAt(const std::string& temporary, const std::string& target,
                       std::string_view bytes, const std::string& errorText);
 
+// The folder of a path without its last '/' ("." for a bare name, "/" for
+// a file in the root), and its last part.
+std::string FolderOfPath(const std::string& path);
+std::string NameOfPath(const std::string& path);
+
 // True when fileName (a name without folder) is the name of a temporary
 // file made beside a file named name: ".<name>." and six letters or digits.
 bool IsTemporaryNameFor(std::string_view fileName, std::string_view name);
+// True when temporary is such a file in target's own folder.
+bool IsTemporaryBeside(const std::string& temporary, const std::string& target);
 
 // Makes the renames and removals in folder durable; a folder that cannot be
 // synced is no failure.

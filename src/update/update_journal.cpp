@@ -20,20 +20,6 @@ constexpr std::size_t kSha256HexLength = 64;
 // Header, version, the files, end.
 constexpr std::size_t kJournalLines = kJournalFileCount + 3;
 
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string Hex(std::string_view bytes)
 {
     std::string hex;
@@ -114,16 +100,6 @@ std::vector<std::string_view> Fields(std::string_view line)
     return fields;
 }
 
-std::optional<std::uint64_t> ParseSize(std::string_view text)
-{
-    std::uint64_t size = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, size);
-    if (text.empty() || error != std::errc() || stop != end)
-        return std::nullopt;
-    return size;
-}
-
 // Only the target the table gives for this data file, and a temporary file
 // of ours beside it, are ever renamed or removed.
 std::optional<JournalEntry> ParseEntry(const std::string& appDir, std::string_view line,
@@ -136,13 +112,12 @@ std::optional<JournalEntry> ParseEntry(const std::string& appDir, std::string_vi
         return std::nullopt;
     const auto temporary = FromHex(fields[0]);
     const auto target = FromHex(fields[1]);
-    const auto size = ParseSize(fields[2]);
+    const auto size = ParseByteCount(fields[2]);
     if (!temporary || !target || !size || temporary->empty() ||
         FullPath(appDir, *target) != wantedTarget)
         return std::nullopt;
     JournalEntry entry{FullPath(appDir, *temporary), wantedTarget, *size, std::string(fields[3])};
-    if (FolderOf(entry.temporary) != FolderOf(entry.target) ||
-        !IsTemporaryNameFor(NameOf(entry.temporary), NameOf(entry.target)))
+    if (!IsTemporaryBeside(entry.temporary, entry.target))
         return std::nullopt;
     return entry;
 }

@@ -38,16 +38,6 @@ std::vector<std::string_view> BlankSeparated(std::string_view line)
     return words;
 }
 
-std::optional<std::uint64_t> ParseSize(std::string_view text)
-{
-    std::uint64_t size = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, size);
-    if (text.empty() || error != std::errc() || stop != end)
-        return std::nullopt;
-    return size;
-}
-
 std::optional<std::string> ParseHash(std::string_view text)
 {
     if (text.size() != kSha256HexDigits)
@@ -86,6 +76,16 @@ struct DigestFree {
 
 } // namespace
 
+std::optional<std::uint64_t> ParseByteCount(std::string_view text)
+{
+    std::uint64_t size = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, size);
+    if (text.empty() || error != std::errc() || stop != end)
+        return std::nullopt;
+    return size;
+}
+
 std::string Sha256Hex(std::string_view bytes)
 {
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -117,7 +117,7 @@ std::optional<UpdateManifest> UpdateManifest::FromVersionFile(const LineList& ve
             continue;
         if (words.size() != 3 || !IsDataFilePath(words[0]))
             return std::nullopt;
-        const auto size = ParseSize(words[1]);
+        const auto size = ParseByteCount(words[1]);
         auto hash = ParseHash(words[2]);
         if (!size || !hash)
             return std::nullopt;

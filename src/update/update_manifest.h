@@ -24,6 +24,9 @@ namespace qnd {
 // The SHA-256 of bytes in 64 lower-case hexadecimal digits.
 std::string Sha256Hex(std::string_view bytes);
 
+// A size in bytes written in decimal digits and nothing else.
+std::optional<std::uint64_t> ParseByteCount(std::string_view text);
+
 // The manifest line for the file served at path with these bytes.
 std::string ManifestLine(std::string_view path, std::string_view bytes);
 

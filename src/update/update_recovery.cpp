@@ -40,19 +40,6 @@ constexpr auto kStoreFileNames = [] {
 }();
 constexpr std::array<std::string_view, 1> kSettingsFileNames{kSettingsFileName};
 
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string CannotCreate(const std::string& path)
-{
-    return FormatFileMessage(kCannotCreateMessage, path);
-}
-
 // Takes the folder's lock at once or not at all (a store of another copy
 // holds it for as long as it runs), and the settings lock within a save's
 // time.
@@ -91,8 +78,8 @@ void Finish(const std::string& appDir, const Journal& journal, const StoreLocks&
     for (const JournalEntry& entry : journal.entries) {
         if (HoldsEntryBytes(entry.temporary, entry) &&
             ::rename(entry.temporary.c_str(), entry.target.c_str()) != 0)
-            throw FileError(CannotCreate(entry.target));
-        folders.insert(FolderOf(entry.target));
+            throw FileError(CannotCreateText(entry.target));
+        folders.insert(FolderOfPath(entry.target));
     }
     for (const std::string& folder : folders)
         SyncFolderEntries(folder);

@@ -24,19 +24,6 @@ constexpr std::size_t kFileCount = kUpdateDataFiles.size();
 // How often the blocking store tries the locks again.
 constexpr std::chrono::milliseconds kLockRetry{10};
 
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string CannotCreate(const std::string& path)
-{
-    return FormatFileMessage(kCannotCreateMessage, path);
-}
-
 void Report(const StoreStepHook& afterStep, StoreStep step)
 {
     if (afterStep)
@@ -92,7 +79,7 @@ Journal PlannedJournal(const std::string& appDir, const UpdateFileBytes& bytes,
     Journal journal{version, {}};
     for (std::size_t i = 0; i < kFileCount; ++i) {
         const std::string path = appDir + kUpdateDataFiles[i].storedName;
-        const std::string target = WritableTarget(path, CannotCreate(path));
+        const std::string target = WritableTarget(path, CannotCreateText(path));
         journal.entries[i] = {TemporaryPathBeside(target), target, bytes[i].size(),
                               Sha256Hex(bytes[i])};
     }
@@ -105,7 +92,7 @@ void SyncTargetFolders(const Journal& journal)
 {
     std::set<std::string> folders;
     for (const JournalEntry& entry : journal.entries)
-        folders.insert(FolderOf(entry.target));
+        folders.insert(FolderOfPath(entry.target));
     for (const std::string& folder : folders)
         SyncFolderEntries(folder);
 }
@@ -128,7 +115,7 @@ void WriteTemporaries(const std::string& appDir, const Journal& journal,
     for (std::size_t i = 0; i < kFileCount; ++i) {
         const JournalEntry& entry = journal.entries[i];
         WriteTemporaryAt(entry.temporary, entry.target, bytes[i],
-                         CannotCreate(appDir + kUpdateDataFiles[i].storedName));
+                         CannotCreateText(appDir + kUpdateDataFiles[i].storedName));
         undo.Add(entry.temporary);
         Report(afterStep, StoreStep::TemporaryWritten);
     }
@@ -141,7 +128,7 @@ void RenameIntoPlace(const std::string& appDir, const Journal& journal,
     for (std::size_t i = 0; i < kFileCount; ++i) {
         const JournalEntry& entry = journal.entries[i];
         if (::rename(entry.temporary.c_str(), entry.target.c_str()) != 0)
-            throw FileError(CannotCreate(appDir + kUpdateDataFiles[i].storedName));
+            throw FileError(CannotCreateText(appDir + kUpdateDataFiles[i].storedName));
         Report(afterStep, StoreStep::Renamed);
     }
     SyncTargetFolders(journal);
@@ -190,13 +177,13 @@ void StoreUpdateFiles(const std::string& appDir, const UpdateFileBytes& bytes,
     const std::string journalText = ComposeJournal(appDir, journal);
     // A journal the recovery would not take must never be relied on.
     if (!IsVersionLine(version) || journalText.size() > kMaxJournalBytes)
-        throw FileError(CannotCreate(journalPath));
+        throw FileError(CannotCreateText(journalPath));
 
     {
         // Every file made from here on is named in the journal before it
         // exists, and goes again if DataVer cannot be recorded.
         Undo undo;
-        ReplaceFileAtomically(journalPath, journalText, CannotCreate(journalPath));
+        ReplaceFileAtomically(journalPath, journalText, CannotCreateText(journalPath));
         undo.Add(journalPath);
         Report(afterStep, StoreStep::JournalWritten);
         WriteTemporaries(appDir, journal, bytes, undo, afterStep);
