@@ -31,16 +31,24 @@ void* WaitForRelease(void* gate)
     return nullptr;
 }
 
-bool ThreadNamed(const char* name)
+// The threads of this process, and whether one of them has the name.
+struct Tasks {
+    std::size_t count = 0;
+    bool named = false;
+};
+
+Tasks ThisProcessTasks(const char* name)
 {
+    Tasks tasks;
     std::error_code error;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        ++tasks.count;
         std::ifstream comm(task.path() / "comm");
         std::string line;
         if (std::getline(comm, line) && line == name)
-            return true;
+            tasks.named = true;
     }
-    return false;
+    return tasks;
 }
 
 } // namespace
@@ -64,16 +72,21 @@ int CountStartableThreads(int most)
 
 bool StartQtBusThread()
 {
+    // Nothing else starts a thread meanwhile: one more task is Qt's, should
+    // a later Qt name it otherwise.
+    const std::size_t before = ThisProcessTasks(kQtBusThreadName).count;
     // Looking a connection up by name makes Qt's connection manager, whose
     // constructor starts the thread; nothing is connected.
     const QDBusConnection lookup(QStringLiteral("quendle-start"));
     const auto until = std::chrono::steady_clock::now() + kThreadStartWait;
-    while (!ThreadNamed(kQtBusThreadName)) {
+    for (;;) {
+        const Tasks tasks = ThisProcessTasks(kQtBusThreadName);
+        if (tasks.named || tasks.count > before)
+            return true;
         if (std::chrono::steady_clock::now() >= until)
             return false;
         std::this_thread::sleep_for(kThreadStartPoll);
     }
-    return true;
 }
 
 } // namespace qnd
