@@ -17,12 +17,12 @@ packages=(
   # CPack's Debian generator: dpkg-shlibdeps, and file to tell executables.
   dpkg-dev file
 )
-# Real input methods with Japanese engines (fcitx5 with Anthy, IBus with
+# Real input methods with Japanese engines (fcitx5 and IBus, each with
 # Mozc), a private session bus and the tools the desktop tests drive them
 # with (gdbus talks to IBus's own bus); lintian and mmdebstrap for the
 # package check; the formatter the format check runs. Only the tests get them: make run leaves the user's input
 # method as it is.
-test_packages=(fcitx5 fcitx5-anthy fcitx5-frontend-qt6 ibus ibus-mozc libglib2.0-bin
+test_packages=(fcitx5 fcitx5-mozc fcitx5-frontend-qt6 ibus ibus-mozc libglib2.0-bin
                dbus-daemon dbus-bin xclip lintian mmdebstrap
                clang-format)
 [ "${1:-}" = test ] && packages+=("${test_packages[@]}")
