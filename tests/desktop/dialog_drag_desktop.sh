@@ -55,12 +55,16 @@ for run in $(seq "$runs"); do
     dialog_place
     [ "$dx" = $(((screen_width - dialog_width) / 2)) ] && [ "$dy" = $(((screen_height - dialog_height) / 2)) ] ||
         fail "run $run: the dialog opened at $dx,$dy, not centred"
-    # Press on the title strip and drag in five steps, once the window
-    # manager has taken the pointer for the move (a step before that is
+    # Press on the title strip; the first motion, of one pixel as a hand's,
+    # hands the move to the window manager, and the drag counts from there,
+    # in five steps once it has taken the pointer (a step before that is
     # lost to the move, as a hurried hand's would be).
     from_x=$((dx + 100))
     from_y=$((dy + 10))
     xdotool mousemove "$from_x" "$from_y" mousedown 1
+    sleep 0.05
+    from_x=$((from_x + 1))
+    xdotool mousemove "$from_x" "$from_y"
     sleep 0.15
     for step in 1 2 3 4 5; do
         xdotool mousemove $((from_x + drag_x * step / 5)) $((from_y + drag_y * step / 5))
