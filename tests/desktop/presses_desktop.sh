@@ -18,6 +18,7 @@ app_dir=$1
 artefact=$2
 scale=2
 source "$(dirname "$0")/desktop_session.sh"
+source "$(dirname "$0")/pointer_moves.sh"
 
 unset QT_QPA_PLATFORM
 start_x_display
@@ -27,26 +28,19 @@ printf '[qnd]\r\nOnlineUpdate=0\r\n' >"$work/app/qnd.ini"
 start_quendle "$work/app/quendle"
 find_window
 
-# Sets `wx` and `wy`, the absolute device position of the window WINDOW.
-place_of() {
-    local geometry
-    geometry=$(xwininfo -id "$1")
-    wx=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$geometry")
-    wy=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$geometry")
-}
 # The window stays at (X, Y) for a while (a move would follow the pointer
 # within a few of its motions): stays_at WINDOW X Y WHAT
 stays_at() {
     for _ in $(seq 10); do
-        place_of "$1"
+        window_place "$1"
         [ "$wx,$wy" = "$2,$3" ] || fail "$4 moved the window from $2,$3 to $wx,$wy"
         sleep 0.05
     done
 }
 # Waits until the window is at (X, Y): reaches WINDOW X Y WHAT
 reaches() {
-    for _ in $(seq 40); do
-        place_of "$1"
+    for _ in $(seq 100); do
+        window_place "$1"
         [ "$wx,$wy" = "$2,$3" ] && return 0
         sleep 0.05
     done
@@ -55,7 +49,7 @@ reaches() {
 # A click at device offset (X, Y) of the window, then the pointer moves on
 # across the screen, as a hand moves on after a click.
 click_and_move_on() {
-    place_of "$1"
+    window_place "$1"
     xdotool mousemove $((wx + $2)) $((wy + $3)) click 1
     sleep 0.2
     for step in 1 2 3 4; do
@@ -63,62 +57,41 @@ click_and_move_on() {
         sleep 0.05
     done
 }
-# Press at device offset (X, Y) of the window, drag by (DX, DY) in five
-# steps, release. The move is the window manager's from the first motion on,
-# so a first motion of one device pixel, as a hand's, hands it over, and
-# the drag counts from there; steps before the window manager has taken the
-# pointer would be lost to the move, as a hurried hand's would be.
-drag() {
-    place_of "$1"
-    local from_x=$((wx + $2)) from_y=$((wy + $3))
-    xdotool mousemove "$from_x" "$from_y" mousedown 1
-    sleep 0.05
-    from_x=$((from_x + 1))
-    xdotool mousemove "$from_x" "$from_y"
-    sleep 0.15
-    for step in 1 2 3 4 5; do
-        xdotool mousemove $((from_x + $4 * step / 5)) $((from_y + $5 * step / 5))
-        sleep 0.05
-    done
-    xdotool mouseup 1
-}
-
 # --- title strips: a click stays, a drag moves -----------------------------
 
-place_of "$window"
+window_place "$window"
 home_x=$wx home_y=$wy
 click_and_move_on "$window" 600 20
 stays_at "$window" "$home_x" "$home_y" "a click on the title strip"
-drag "$window" 600 20 80 60
+drag_window "$window" 600 20 80 60
 reaches "$window" $((home_x + 80)) $((home_y + 60)) "a drag of 80,60 from the title strip"
 home_x=$wx home_y=$wy
 
 # The strip's last row is logical row 20, device rows 40 and 41: a drag from
 # either moves; from device row 42 (logical 21), nothing does.
 for row in 40 41; do
-    drag "$window" 600 "$row" -40 -30
+    drag_window "$window" 600 "$row" -40 -30
     reaches "$window" $((home_x - 40)) $((home_y - 30)) "a drag from device row $row"
     home_x=$wx home_y=$wy
 done
-drag "$window" 600 42 -40 -30
+drag_window "$window" 600 42 -40 -30
 stays_at "$window" "$home_x" "$home_y" "a drag from device row 42, below the strip"
 
 click 117 467 # CONFIG
 dialog=
-for _ in $(seq 100); do
-    dialog=$(xdotool search --onlyvisible --name '^config$' 2>/dev/null | head -1) || true
-    [ -n "$dialog" ] && break
-    sleep 0.1
-done
-[ -n "$dialog" ] || fail "the settings dialog did not appear"
-place_of "$dialog"
+config_shown() {
+    dialog=$(xdotool search --onlyvisible --name '^config$' 2>/dev/null | head -1) &&
+        [ -n "$dialog" ]
+}
+wait_until "the settings dialog did not appear" config_shown
+window_place "$dialog"
 dialog_x=$wx dialog_y=$wy
 click_and_move_on "$dialog" 200 20
 stays_at "$dialog" "$dialog_x" "$dialog_y" "a click on the dialog's title strip"
-drag "$dialog" 200 20 60 40
+drag_window "$dialog" 200 20 60 40
 reaches "$dialog" $((dialog_x + 60)) $((dialog_y + 40)) "a drag of 60,40 from the dialog's title strip"
 # CANCEL, at the middle of the button (349, 169, 90 x 13).
-place_of "$dialog"
+window_place "$dialog"
 xdotool mousemove $((wx + 394 * scale)) $((wy + 175 * scale)) click 1
 dialog_gone() { ! xdotool search --onlyvisible --name '^config$' >/dev/null 2>&1; }
 wait_until "CANCEL did not close the settings dialog" dialog_gone
@@ -132,7 +105,7 @@ lamp_lit() { snap && [ "$(pixel 15 38)" = 98aef5 ]; }
 press_lamp() {
     local was=no
     lamp_lit && was=yes
-    place_of "$window"
+    window_place "$window"
     xdotool mousemove $((wx + $1)) $((wy + $2)) click 1
     if [ "$3" = toggles ] && [ "$was" = no ]; then
         wait_until "the press at device $1,$2 did not light the ONLINE lamp" lamp_lit
