@@ -3,7 +3,6 @@
 #include <look/dialog_layout.h>
 #include <platform/canvas.h>
 #include <platform/device_pointer.h>
-#include <platform/pointer.h>
 #include <platform/speed_button.h>
 #include <platform/ui_font.h>
 #include <platform/window_shape.h>

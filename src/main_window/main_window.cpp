@@ -16,7 +16,6 @@
 #include <platform/control_place.h>
 #include <platform/device_pointer.h>
 #include <platform/paint_threads.h>
-#include <platform/pointer.h>
 #include <platform/speed_button.h>
 #include <platform/ui_font.h>
 #include <platform/window_shape.h>
