@@ -12,6 +12,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   qt6-base-dev fonts-ipafont-gothic libcurl4-openssl-dev libssl-dev zlib1g-dev openssl python3
+  # The X connection's own events: the keys held for the input method, the
+  # pointer's device position.
+  libxcb1-dev libxcb-xinput-dev
   xvfb openbox xdotool x11-utils imagemagick iproute2
   desktop-file-utils appstream weston xwayland qt6-wayland
   # CPack's Debian generator: dpkg-shlibdeps, and file to tell executables.
