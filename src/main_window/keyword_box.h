@@ -6,7 +6,9 @@
 // KeyHold), so the first keys after a focus are kana too.
 #include <QLineEdit>
 
+class QEvent;
 class QFocusEvent;
+class QResizeEvent;
 
 namespace qnd {
 
@@ -38,11 +40,14 @@ public:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     InputMethodSwitch& inputMethodSwitch();
     KeyHold& keyHold();
     void releaseKeys();
+    void keepBaseline();
 
     ImeMode imeMode_ = ImeMode::Hiragana;
     InputMethodSwitch* imeSwitch_ = nullptr;
