@@ -239,6 +239,25 @@ TEST(SearchIndex, AgreesWithTheLineByLineRule)
     }
 }
 
+// Enough hits for the results to be filled on the pool's threads, each run
+// writing its own stretch; searches of fewer and then more hits again reuse
+// the results' room, and none may leave a line of an earlier one behind.
+TEST(SearchIndex, ManyHitsComeInOrderWhateverTheRuns)
+{
+    std::vector<std::string> raw;
+    for (int i = 0; i < 150000; ++i)
+        raw.push_back(std::to_string(i) + (i % 3 == 0 ? Sjis(",かたな") : ",blade") +
+                      (i % 1000 == 1 ? "quartz" : ""));
+    const LineList lines = MakeLines(raw);
+    WorkerPool pool(4);
+    SearchIndex index;
+    for (std::size_t runs : {0, 1, 7, 64})
+        for (const std::string& keyword :
+             {std::string("blade"), std::string("quartz"), Sjis("カタナ"), std::string(",")})
+            ASSERT_EQ(Search(index, lines, keyword, &pool, runs), ByTheRule(raw, keyword))
+                << keyword << ", runs " << runs;
+}
+
 std::string FoldPathName(FoldPath path)
 {
     return path == FoldPath::Plain ? "plain" : path == FoldPath::Vector ? "vector" : "fastest";

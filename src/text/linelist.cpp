@@ -78,6 +78,22 @@ void LineList::StartSharing(const LineList& source)
     blocks_ = source.blocks_;
 }
 
+std::span<std::string_view> LineList::ShareLines(const LineList& source, std::size_t count)
+{
+    blocks_ = source.blocks_;
+    lines_.resize(count);
+    return lines_;
+}
+
+void LineList::PrepareRoom(std::size_t count)
+{
+    if (lines_.capacity() >= count)
+        return;
+    const std::size_t kept = lines_.size();
+    lines_.resize(count); // written once, so that every page of the room is there
+    lines_.resize(kept);
+}
+
 std::string LineList::ToBytes() const
 {
     std::size_t total = 0;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,16 @@ public:
     {
         lines_.push_back(source.lines_.at(index));
     }
+
+    // Empties the list and makes room for count lines of source, which the
+    // caller sets, every one to a line of source, through the span given:
+    // the search fills its results this way on several threads at once.
+    // Room the list held already is written again only past its last size.
+    std::span<std::string_view> ShareLines(const LineList& source, std::size_t count);
+    // Makes room for count lines and touches it, the list's lines staying as
+    // they are, so that the first list of that many lines that follows
+    // takes no page fault.
+    void PrepareRoom(std::size_t count);
 
     // Drops the lines from count on.
     void Truncate(std::size_t count)
