@@ -89,7 +89,7 @@ TEST(LineRules, CardFileRuleOnLongTexts)
             part(k - 1);
     };
     std::mt19937 rng(16);
-    const char alphabet[] = {'a', '\r', '\n', 'b', '\0', '\x82'};
+    const char alphabet[] = {'a', '\r', '\n', '#', '\0', '\x82'};
     for (int round = 0; round < 2000; ++round) {
         std::string bytes(rng() % 100, 'x');
         // Mostly no NUL, so that most texts are split to their end.
@@ -106,6 +106,16 @@ TEST(LineRules, CardFileRuleOnLongTexts)
             SplitCardFileLines(bytes, inPieces, &inTurn, pieces);
             ASSERT_EQ(Lines(inPieces.begin(), inPieces.end()), expected)
                 << pieces << " pieces of " << testing::PrintToString(bytes);
+        }
+        // The split that drops comment and blank lines as it goes keeps
+        // exactly the lines the whole split has that are neither.
+        Lines kept = expected;
+        std::erase_if(kept, [](const std::string& line) { return line.empty() || line[0] == '#'; });
+        for (std::size_t pieces : {1, 2, 3, 8}) {
+            std::vector<std::string_view> filtered;
+            SplitCardFileLines(bytes, filtered, &inTurn, pieces, LineFilter::NoCommentOrBlank);
+            ASSERT_EQ(Lines(filtered.begin(), filtered.end()), kept)
+                << pieces << " pieces of " << testing::PrintToString(bytes) << ", filtered";
         }
     }
 }

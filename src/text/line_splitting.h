@@ -9,8 +9,9 @@
 // | SplitProfileLines  | the settings file               | an ordinary byte  | where each line and its     |
 // |                    |                                 |                   | line end lie, for rewriting |
 
+#include <fileio/part_runner.h>
+
 #include <cstddef>
-#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -24,16 +25,19 @@ std::string_view TextBeforeNul(std::string_view bytes);
 // hundred thousand lines.
 std::vector<std::string_view> SplitCardFileLines(std::string_view bytes);
 
-// Runs part(k) for every k in [0, parts), perhaps at once on several threads
-// (the card data's worker pool), and returns when all are done.
-using PartRunner =
-    std::function<void(std::size_t parts, const std::function<void(std::size_t)>& part)>;
+// Which lines a split keeps.
+enum class LineFilter {
+    All,
+    NoCommentOrBlank, // drops every empty line and every line whose first byte is '#'
+};
 
 // The same into lines, which is emptied first and keeps its room: a reload
 // of a card file fills the vector of the last load. With a runner, the bytes
-// are split in parts pieces at line starts, the pieces on its threads.
+// are split in parts pieces at line starts, the pieces on its threads, each
+// in one pass that drops the lines filter leaves out.
 void SplitCardFileLines(std::string_view bytes, std::vector<std::string_view>& lines,
-                        const PartRunner* runner = nullptr, std::size_t parts = 1);
+                        const PartRunner* runner = nullptr, std::size_t parts = 1,
+                        LineFilter filter = LineFilter::All);
 
 // One line of a settings file as offsets into its text: the content is
 // [begin, end), the line end (if any) runs from end to next.

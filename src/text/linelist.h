@@ -32,9 +32,10 @@ public:
     // unchanged, when the file cannot be opened or read, is not a regular
     // file, is larger than kMaxLineFileBytes or finds no memory for its bytes;
     // the result says which.
-    // A large file is split on the runner's threads, in up to pieces pieces.
+    // A large file is read and split on the runner's threads, in up to
+    // pieces pieces; the lines filter leaves out are dropped by the split.
     ReadResult LoadFromFile(const std::string& path, const PartRunner* runner = nullptr,
-                            std::size_t pieces = 1);
+                            std::size_t pieces = 1, LineFilter filter = LineFilter::All);
     // Replaces the content with the lines of bytes.
     void LoadFromBytes(std::string_view bytes);
     // Creates or replaces the file atomically; throws FileError with
