@@ -1,8 +1,8 @@
 #include <update/online_update.h>
+#include <update/progress_text.h>
 #include <update/update_manifest.h>
 #include <update/update_signing.h>
 #include <update/update_store.h>
-#include <update_progress/progress_text.h>
 
 #include <fileio/file_error.h>
 #include <text/commatext.h>
@@ -95,9 +95,9 @@ protected:
         fs::create_directory(serverRoot_.Path() / "qnd");
         for (const auto& [name, bytes] : kOldFiles)
             WriteFileBytes(appDir_.File(name), bytes);
-        settings_.DataVer = "1";
+        settings_.dataVer = "1";
         qnd::SaveSettings(settings_, appDirPath_);
-        data_.LoadCardList(appDirPath_ + qnd::kCardFileName, settings_.Online);
+        data_.LoadCardList(appDirPath_ + qnd::kCardFileName, settings_.online);
         data_.LoadExplanationList(appDirPath_ + qnd::kExplanationFileName);
         data_.SearchCards("OldCard");
     }
@@ -152,7 +152,7 @@ protected:
     {
         for (const ServedFile& file : kNewFiles)
             EXPECT_EQ(AppFile(file.storedName), file.stored) << file.storedName;
-        EXPECT_EQ(settings_.DataVer, "2");
+        EXPECT_EQ(settings_.dataVer, "2");
         EXPECT_EQ(StoredDataVer(), "2");
         EXPECT_EQ(data_.CardList().Count(), 2u);
     }
@@ -161,15 +161,15 @@ protected:
     {
         for (const auto& [name, bytes] : kOldFiles)
             WriteFileBytes(appDir_.File(name), bytes);
-        settings_.DataVer = "1";
+        settings_.dataVer = "1";
         qnd::SaveSettings(settings_, appDirPath_);
-        data_.LoadCardList(appDirPath_ + qnd::kCardFileName, settings_.Online);
+        data_.LoadCardList(appDirPath_ + qnd::kCardFileName, settings_.online);
     }
     // Nothing changed.
     void ExpectVersionOneKept()
     {
         ExpectOldFiles();
-        EXPECT_EQ(settings_.DataVer, "1");
+        EXPECT_EQ(settings_.dataVer, "1");
         EXPECT_EQ(StoredDataVer(), "1");
         EXPECT_EQ(data_.CardList().Lines(), kOldCardList);
         EXPECT_FALSE(updating_);
@@ -209,7 +209,7 @@ protected:
         return names;
     }
 
-    std::string StoredDataVer() const { return qnd::LoadSettings(appDirPath_).DataVer; }
+    std::string StoredDataVer() const { return qnd::LoadSettings(appDirPath_).dataVer; }
 
     TempDir serverRoot_{"qnd_update_server_"};
     TempDir appDir_{"qnd_update_app_"};
@@ -274,7 +274,7 @@ TEST(VersionOrderTest, ComparesUnsignedBytesAsText)
 TEST_F(OnlineUpdateTest, CompletedUpdateStoresRecordsAndReloads)
 {
     ServeVersionTwo();
-    settings_.Online = true;
+    settings_.online = true;
     const std::vector<std::string> resultsBefore = data_.ResultList().Lines();
 
     EXPECT_EQ(Run(), qnd::UpdateResult::Done);
@@ -290,7 +290,7 @@ TEST_F(OnlineUpdateTest, CompletedUpdateStoresRecordsAndReloads)
 
     for (const ServedFile& file : kNewFiles)
         EXPECT_EQ(AppFile(file.storedName), file.stored) << file.storedName;
-    EXPECT_EQ(settings_.DataVer, "2");
+    EXPECT_EQ(settings_.dataVer, "2");
     EXPECT_EQ(StoredDataVer(), "2");
 
     // Reloaded with the new revisions applied, comments stripped; the shown
@@ -326,7 +326,7 @@ TEST_F(OnlineUpdateTest, AsksOnlyForANewerVersionAndFetchesNothingMoreWhenDeclin
         SCOPED_TRACE(c.serverVersion);
         Serve(qnd::kVersionFilePath, c.serverVersion);
         if (c.dataVer) {
-            settings_.DataVer = *c.dataVer;
+            settings_.dataVer = *c.dataVer;
             qnd::SaveSettings(settings_, appDirPath_);
         } else {
             WriteFileBytes(appDir_.File(qnd::kSettingsFileName), "[qnd]\r\nOnline=0\r\n");
@@ -366,7 +366,7 @@ TEST_F(OnlineUpdateTest, VersionFileNotReceivedIsNoResponse)
             Serve(qnd::kVersionFilePath, *versionFile);
         EXPECT_EQ(Run(), qnd::UpdateResult::NoResponse);
         EXPECT_TRUE(questions_.empty());
-        EXPECT_EQ(settings_.DataVer, "1");
+        EXPECT_EQ(settings_.dataVer, "1");
         EXPECT_FALSE(updating_);
         ExpectOldFiles();
     }
@@ -403,7 +403,7 @@ TEST_F(OnlineUpdateTest, AFileNotReceivedLeavesEveryFileAsItWas)
             std::vector<std::string>(requests.begin() + requestsBefore, requests.end()),
             std::vector<std::string>(kAllRequests.begin(), kAllRequests.begin() + c.requests));
         ExpectOldFiles();
-        EXPECT_EQ(settings_.DataVer, "1");
+        EXPECT_EQ(settings_.dataVer, "1");
         EXPECT_EQ(StoredDataVer(), "1");
         EXPECT_EQ(data_.CardList().Lines(), kOldCardList);
         EXPECT_FALSE(updating_);
@@ -818,7 +818,7 @@ TEST_F(OnlineUpdateTest, NoConnectionTouchesNothing)
     EXPECT_TRUE(server_.Requests().empty());
     EXPECT_TRUE(questions_.empty());
     EXPECT_FALSE(updating_);
-    EXPECT_EQ(settings_.DataVer, "1");
+    EXPECT_EQ(settings_.dataVer, "1");
     ExpectOldFiles();
 }
 
@@ -859,7 +859,7 @@ TEST_F(OnlineUpdateTest, SettingsThatCannotBeSavedThrowAfterTheFilesAreStored)
     EXPECT_FALSE(updating_);
     for (const ServedFile& file : kNewFiles)
         EXPECT_EQ(AppFile(file.storedName), file.stored) << file.storedName;
-    EXPECT_EQ(settings_.DataVer, "2");
+    EXPECT_EQ(settings_.dataVer, "2");
     EXPECT_EQ(data_.CardList().Lines(), kOldCardList);
 
     // The journal stays, so the next start records the version once the

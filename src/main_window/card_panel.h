@@ -7,7 +7,7 @@
 
 #include <carddata/cardrecord.h>
 #include <look/palette.h> // Color
-#include <main_window/panel_layout.h>
+#include <look/panel_layout.h>
 #include <platform/canvas.h>
 
 #include <QImage>

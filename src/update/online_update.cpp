@@ -226,7 +226,7 @@ UpdateResult RunOnlineUpdate(const UpdateTarget& target, const DownloadClient& c
         return UpdateResult::NoResponse;
     }
     const std::string& version = taken.reading->version;
-    if (!IsNewerVersion(version, target.settings.DataVer))
+    if (!IsNewerVersion(version, target.settings.dataVer))
         return UpdateResult::UpToDate;
     if (ask(kConfirmText, MessageKind::Info, ButtonSet::OkCancel) != DialogAnswer::Ok)
         return UpdateResult::Declined;
@@ -241,7 +241,7 @@ UpdateResult RunOnlineUpdate(const UpdateTarget& target, const DownloadClient& c
 
     const std::string& appDir = target.data.AppDir();
     StoreDataFiles(files, appDir, version, target.settings, target.savedSettings);
-    target.data.LoadCardList(appDir + kCardFileName, target.settings.Online);
+    target.data.LoadCardList(appDir + kCardFileName, target.settings.online);
     target.data.LoadExplanationList(appDir + kExplanationFileName);
     return UpdateResult::Done;
 }

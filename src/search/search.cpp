@@ -1,6 +1,6 @@
-#include <carddata/search.h>
+#include <search/search.h>
 
-#include <carddata/worker_pool.h>
+#include <search/worker_pool.h>
 #include <text/cp932.h>
 #include <text/keyword_match.h>
 
@@ -316,11 +316,11 @@ std::size_t SearchRuns(std::size_t bytes, std::size_t threads)
                                    std::max<std::size_t>(threads, 1) * kSearchRunsPerThread);
 }
 
-SearchIndex::SearchIndex(Scanner scanner) : finder_(FinderFor(scanner))
+LineSearcher::LineSearcher(Scanner scanner) : finder_(FinderFor(scanner))
 {
 }
 
-void SearchIndex::Build(const LineList& lines, WorkerPool* pool)
+void LineSearcher::Build(const LineList& lines, WorkerPool* pool)
 {
     if (built_)
         return;
@@ -331,7 +331,7 @@ void SearchIndex::Build(const LineList& lines, WorkerPool* pool)
     built_ = true;
 }
 
-std::span<const LineRun> SearchIndex::Runs(std::size_t count)
+std::span<const LineRun> LineSearcher::Runs(std::size_t count)
 {
     if (runsAskedFor_ != count) {
         runs_ = SplitIntoRuns(copy_.starts, count);
@@ -344,7 +344,7 @@ std::span<const LineRun> SearchIndex::Runs(std::size_t count)
 
 // The hits of the runs, in run order, into results, each run's part on a
 // thread of the pool when there are enough of them.
-void SearchIndex::FillResults(const LineList& lines, LineList& results, WorkerPool* pool)
+void LineSearcher::FillResults(const LineList& lines, LineList& results, WorkerPool* pool)
 {
     std::size_t total = 0;
     std::vector<std::size_t> offsets(runs_.size());
@@ -367,8 +367,8 @@ void SearchIndex::FillResults(const LineList& lines, LineList& results, WorkerPo
             fill(k);
 }
 
-void SearchIndex::Search(const LineList& lines, std::string_view keyword, LineList& results,
-                         WorkerPool* pool, std::size_t runs)
+void LineSearcher::Search(const LineList& lines, std::string_view keyword, LineList& results,
+                          WorkerPool* pool, std::size_t runs)
 {
     if (keyword.empty() || lines.Empty()) {
         results.StartSharing(lines);
