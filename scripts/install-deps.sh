@@ -13,6 +13,8 @@ packages=(
   clang libclang-rt-14-dev
   qt6-base-dev fonts-ipafont-gothic libcurl4-openssl-dev libssl-dev zlib1g-dev openssl python3
   xvfb openbox xdotool x11-utils imagemagick iproute2
+  # The sources of the Shift-JIS locale GNU grep runs under in make bench.
+  locales
   desktop-file-utils appstream weston xwayland qt6-wayland
   # CPack's Debian generator: dpkg-shlibdeps, and file to tell executables.
   dpkg-dev file
