@@ -157,17 +157,22 @@ __attribute__((target("avx2"))) std::size_t FindAvx2(const SearchCopy& copy, con
     const __m256i secondByte = _mm256_set1_epi8(needle.bytes[needle.second]);
     std::size_t count = 0;
     std::size_t p = from;
-    // The look reads only positions before to, so the padding is never read
-    // beyond what the steps below read.
-    while (to - p >= kSkim && NoneInSkim<kTwoBytes>(first, second, firstByte, secondByte, p))
-        p += kSkim;
     for (; p < to && count == 0; p += kGo) {
         const std::uint64_t mask =
             std::uint64_t{Avx2Step<kTwoBytes>(copy, first, second, firstByte, secondByte, p)} |
             std::uint64_t{Avx2Step<kTwoBytes>(copy, first, second, firstByte, secondByte, p + 32)}
                 << 32;
-        if (mask != 0)
+        if (mask != 0) {
             count += WriteGo(mask, p, to, out + count);
+            continue;
+        }
+        // A go without candidates: the stretches after it that hold no
+        // filter bytes at all are passed over by the quick look, which a
+        // keyword that stands in most lines never pays for. The look reads
+        // only positions before to.
+        while (p + kGo + kSkim <= to &&
+               NoneInSkim<kTwoBytes>(first, second, firstByte, secondByte, p + kGo))
+            p += kSkim;
     }
     resume = std::min(p, to);
     return count;
