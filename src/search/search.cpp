@@ -21,7 +21,7 @@ std::span<const std::string_view> Span(const LineList& lines)
 // The line that holds pos, stepping forward from line (which starts at or
 // before pos): matches come in line order, so the step is mostly none or
 // short, and a long one gallops.
-std::size_t LineAt(const std::vector<std::size_t>& starts, std::size_t line, std::size_t pos)
+std::size_t LineAt(const LineStarts& starts, std::size_t line, std::size_t pos)
 {
     if (starts[line + 1] > pos)
         return line;
