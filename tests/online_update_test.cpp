@@ -53,7 +53,6 @@ struct Question {
     std::string message;
     qnd::MessageKind kind;
     qnd::ButtonSet buttons;
-    bool updatingWhileAsked;
 };
 
 // What AppDir holds before the update.
@@ -135,11 +134,11 @@ protected:
     {
         qnd::AskUser ask = [this](std::string_view message, qnd::MessageKind kind,
                                   qnd::ButtonSet buttons) {
-            questions_.push_back({std::string(message), kind, buttons, updating_});
+            questions_.push_back({std::string(message), kind, buttons});
             return answer_;
         };
-        return qnd::RunOnlineUpdate({data_, settings_, updating_}, onlineClient_, baseUrl, ask,
-                                    transfers, checks_, &cause_);
+        return qnd::RunOnlineUpdate({data_, settings_}, onlineClient_, baseUrl, ask, transfers,
+                                    checks_, &cause_);
     }
     qnd::UpdateResult RunFrom(const std::string& baseUrl)
     {
@@ -172,18 +171,17 @@ protected:
         EXPECT_EQ(settings_.dataVer, "1");
         EXPECT_EQ(StoredDataVer(), "1");
         EXPECT_EQ(data_.CardList().Lines(), kOldCardList);
-        EXPECT_FALSE(updating_);
     }
 
     qnd::UpdateResult Run(const qnd::DownloadClient& client)
     {
         qnd::AskUser ask = [this](std::string_view message, qnd::MessageKind kind,
                                   qnd::ButtonSet buttons) {
-            questions_.push_back({std::string(message), kind, buttons, updating_});
+            questions_.push_back({std::string(message), kind, buttons});
             return answer_;
         };
-        return qnd::RunOnlineUpdate({data_, settings_, updating_}, client, server_.BaseUrl(), ask,
-                                    checks_, &cause_);
+        return qnd::RunOnlineUpdate({data_, settings_}, client, server_.BaseUrl(), ask, checks_,
+                                    &cause_);
     }
     qnd::UpdateResult Run() { return Run(onlineClient_); }
 
@@ -218,7 +216,6 @@ protected:
     std::string appDirPath_ = appDir_.Path().string() + "/";
     qnd::CardData data_{appDirPath_};
     qnd::Settings settings_;
-    bool updating_ = false;
     qnd::DialogAnswer answer_ = qnd::DialogAnswer::Ok;
     std::vector<Question> questions_;
     qnd::UpdateChecks checks_;                             // no key unless a test gives one
@@ -284,8 +281,6 @@ TEST_F(OnlineUpdateTest, CompletedUpdateStoresRecordsAndReloads)
                                          Sjis("アップデートを行いますか？"));
     EXPECT_EQ(questions_[0].kind, qnd::MessageKind::Info);
     EXPECT_EQ(questions_[0].buttons, qnd::ButtonSet::OkCancel);
-    EXPECT_TRUE(questions_[0].updatingWhileAsked);
-    EXPECT_FALSE(updating_);
     EXPECT_EQ(server_.Requests(), kAllRequests);
 
     for (const ServedFile& file : kNewFiles)
@@ -342,7 +337,6 @@ TEST_F(OnlineUpdateTest, AsksOnlyForANewerVersionAndFetchesNothingMoreWhenDeclin
         EXPECT_EQ(std::vector<std::string>(requests.begin() + requestsBefore, requests.end()),
                   std::vector<std::string>{"/qnd/newest.dat"});
         EXPECT_EQ(StoredDataVer(), storedBefore);
-        EXPECT_FALSE(updating_);
         ExpectOldFiles();
         EXPECT_EQ(data_.CardList().Lines(), kOldCardList);
     }
@@ -367,7 +361,6 @@ TEST_F(OnlineUpdateTest, VersionFileNotReceivedIsNoResponse)
         EXPECT_EQ(Run(), qnd::UpdateResult::NoResponse);
         EXPECT_TRUE(questions_.empty());
         EXPECT_EQ(settings_.dataVer, "1");
-        EXPECT_FALSE(updating_);
         ExpectOldFiles();
     }
 }
@@ -406,7 +399,6 @@ TEST_F(OnlineUpdateTest, AFileNotReceivedLeavesEveryFileAsItWas)
         EXPECT_EQ(settings_.dataVer, "1");
         EXPECT_EQ(StoredDataVer(), "1");
         EXPECT_EQ(data_.CardList().Lines(), kOldCardList);
-        EXPECT_FALSE(updating_);
     }
 }
 
@@ -817,7 +809,6 @@ TEST_F(OnlineUpdateTest, NoConnectionTouchesNothing)
     EXPECT_EQ(Run(offline), qnd::UpdateResult::NoConnection);
     EXPECT_TRUE(server_.Requests().empty());
     EXPECT_TRUE(questions_.empty());
-    EXPECT_FALSE(updating_);
     EXPECT_EQ(settings_.dataVer, "1");
     ExpectOldFiles();
 }
@@ -856,7 +847,6 @@ TEST_F(OnlineUpdateTest, SettingsThatCannotBeSavedThrowAfterTheFilesAreStored)
     } catch (const qnd::FileError& error) {
         EXPECT_EQ(std::string(error.what()), iniPath + " に書き込めません");
     }
-    EXPECT_FALSE(updating_);
     for (const ServedFile& file : kNewFiles)
         EXPECT_EQ(AppFile(file.storedName), file.stored) << file.storedName;
     EXPECT_EQ(settings_.dataVer, "2");

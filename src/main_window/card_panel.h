@@ -47,11 +47,6 @@ struct PanelContext {
     bool stayOnTop = false;
 };
 
-// The card number as the panel and the rows show it: "---" for the number
-// "0", which no card has.
-std::string_view ShownNumber(std::string_view no);
-inline constexpr std::string_view kNumberPrefix = "No.";
-
 // Bar colour of a letter; case-sensitive, grey for any byte not in the table.
 Color BarLetterColor(char letter);
 // (boxWidth - textWidth) / 2 truncated toward zero, so a text wider than its

@@ -32,6 +32,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <algorithm>
@@ -348,7 +349,8 @@ void MainWindow::clearResults()
 
 void MainWindow::showCard(int row)
 {
-    if (resultGrid_->cellText(0) == kNoResultsRow)
+    // The "none" row stands for an empty result list and shows no card.
+    if (data_.ResultList().Empty())
         return;
     presentCard(row);
 }
@@ -451,9 +453,14 @@ void MainWindow::runActivation()
         restoreBorderless();
 }
 
+// The window is updating for exactly as long as the procedure runs, whichever
+// way it leaves, a thrown FileError included: searching, CONFIG, minimise and
+// close wait until then.
 UpdateResult MainWindow::runOnlineUpdate()
 {
-    const UpdateTarget target{data_, settings_, updating_, &savedSettings_};
+    updating_ = true;
+    const auto done = qScopeGuard([this] { updating_ = false; });
+    const UpdateTarget target{data_, settings_, &savedSettings_};
     return qnd::RunOnlineUpdate(
         target, *client_, updateBaseUrl_,
         [this](std::string_view message, MessageKind kind, ButtonSet buttons) {

@@ -25,7 +25,7 @@ import subprocess
 import sys
 import tempfile
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*<([a-z_0-9]+)/[^>]+>', re.MULTILINE)
+INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([a-z_0-9]+)/[^>"]+[>"]', re.MULTILINE)
 
 
 class Graph:
