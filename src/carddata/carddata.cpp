@@ -122,20 +122,14 @@ void CardData::RestoreCardList(LineList previous) noexcept
 }
 
 // The copy is made as soon as the list is final, so that no search waits
-// for it, and so is the room of a result list of every card, its lines
-// left as they are. One that cannot be made now (no memory) is made by the
-// next search.
+// for it. One that cannot be made now (no memory) is made by the next
+// search.
 void CardData::CardListChanged() noexcept
 {
     try {
         searcher_.Build(cardList_, pool_.get());
     } catch (const std::exception&) {
         searcher_.Invalidate();
-    }
-    try {
-        resultList_.PrepareRoom(cardList_.Count());
-    } catch (const std::bad_alloc&) {
-        // The search grows the list when it needs to.
     }
 }
 

@@ -68,7 +68,7 @@ bool IsCommentOrBlank(std::string_view line)
 }
 
 struct VectorSink {
-    std::vector<std::string_view>& lines;
+    LineViews& lines;
     LineFilter filter;
     void Add(std::string_view line)
     {
@@ -154,11 +154,11 @@ std::vector<std::string_view> Pieces(std::string_view text, std::size_t parts)
 // Each piece split into lines of its own on the runner's threads, in one
 // pass over its bytes; then the views of the pieces are put side by side, at
 // once too: a view is a tenth of the bytes of a typical line.
-void SplitInPieces(std::string_view bytes, std::vector<std::string_view>& lines,
-                   const PartRunner& runner, std::size_t parts, LineFilter filter)
+void SplitInPieces(std::string_view bytes, LineViews& lines, const PartRunner& runner,
+                   std::size_t parts, LineFilter filter)
 {
     const std::vector<std::string_view> pieces = Pieces(bytes, parts);
-    std::vector<std::vector<std::string_view>> pieceLines(parts);
+    std::vector<LineViews> pieceLines(parts);
     std::vector<char> whole(parts); // not vector<bool>: each thread writes its own
     runner(parts, [&](std::size_t k) {
         pieceLines[k].reserve(pieces[k].size() / kTypicalLineBytes + 1);
@@ -191,8 +191,8 @@ std::string_view TextBeforeNul(std::string_view bytes)
     return bytes.substr(0, static_cast<const char*>(nul) - bytes.data());
 }
 
-void SplitCardFileLines(std::string_view bytes, std::vector<std::string_view>& lines,
-                        const PartRunner* runner, std::size_t parts, LineFilter filter)
+void SplitCardFileLines(std::string_view bytes, LineViews& lines, const PartRunner* runner,
+                        std::size_t parts, LineFilter filter)
 {
     lines.clear();
     if (runner != nullptr && parts > 1) {
@@ -204,9 +204,9 @@ void SplitCardFileLines(std::string_view bytes, std::vector<std::string_view>& l
     SplitPiece(bytes, sink);
 }
 
-std::vector<std::string_view> SplitCardFileLines(std::string_view bytes)
+LineViews SplitCardFileLines(std::string_view bytes)
 {
-    std::vector<std::string_view> lines;
+    LineViews lines;
     SplitCardFileLines(bytes, lines);
     return lines;
 }

@@ -12,10 +12,46 @@
 #include <fileio/part_runner.h>
 
 #include <cstddef>
+#include <memory>
+#include <new>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace qnd {
+
+// Room for views of lines that a growth leaves unwritten, since every view is
+// set right after (by a split, or by the search filling its results on
+// several threads): the pages of a large list are first touched by the
+// threads that fill them, at once, not zeroed by one of them first. A view
+// has a trivial copy and no destructor, so its storage holds one as soon as
+// it is assigned.
+template <typename T>
+struct UnsetAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() = default;
+    template <typename U>
+    UnsetAllocator(const UnsetAllocator<U>&) noexcept // NOLINT: rebinding converts
+    {
+    }
+    template <typename U>
+    void construct(U*) noexcept
+    {
+        static_assert(std::is_trivially_copyable_v<U> && std::is_trivially_destructible_v<U>);
+    }
+    template <typename U, typename... Args>
+    void construct(U* place, Args&&... args)
+    {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
+
+// The lines of a line list, as views into its bytes.
+using LineViews = std::vector<std::string_view, UnsetAllocator<std::string_view>>;
 
 // Everything before the first NUL byte: a line list's text ends there.
 std::string_view TextBeforeNul(std::string_view bytes);
@@ -23,7 +59,7 @@ std::string_view TextBeforeNul(std::string_view bytes);
 // The lines of a line list's bytes, as views into them. Line ends and the
 // NUL are found in one pass, 16 bytes at a time, for card files of a
 // hundred thousand lines.
-std::vector<std::string_view> SplitCardFileLines(std::string_view bytes);
+LineViews SplitCardFileLines(std::string_view bytes);
 
 // Which lines a split keeps.
 enum class LineFilter {
@@ -35,7 +71,7 @@ enum class LineFilter {
 // of a card file fills the vector of the last load. With a runner, the bytes
 // are split in parts pieces at line starts, the pieces on its threads, each
 // in one pass that drops the lines filter leaves out.
-void SplitCardFileLines(std::string_view bytes, std::vector<std::string_view>& lines,
+void SplitCardFileLines(std::string_view bytes, LineViews& lines,
                         const PartRunner* runner = nullptr, std::size_t parts = 1,
                         LineFilter filter = LineFilter::All);
 

@@ -35,7 +35,7 @@ ReadResult LineList::LoadFromFile(const std::string& path, const PartRunner* run
     if (!file)
         return status;
     const std::size_t worthIt = file->Bytes().size() / kBytesPerPieceAtLeast;
-    std::vector<std::string_view> lines;
+    LineViews lines;
     SplitCardFileLines(file->Bytes(), lines, runner, std::clamp<std::size_t>(worthIt, 1, pieces),
                        filter);
     // The lines end at the first NUL at the latest: what follows is never read.
@@ -84,15 +84,6 @@ std::span<std::string_view> LineList::ShareLines(const LineList& source, std::si
     blocks_ = source.blocks_;
     lines_.resize(count);
     return lines_;
-}
-
-void LineList::PrepareRoom(std::size_t count)
-{
-    if (lines_.capacity() >= count)
-        return;
-    const std::size_t kept = lines_.size();
-    lines_.resize(count); // written once, so that every page of the room is there
-    lines_.resize(kept);
 }
 
 std::string LineList::ToBytes() const

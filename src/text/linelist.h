@@ -64,13 +64,9 @@ public:
 
     // Empties the list and makes room for count lines of source, which the
     // caller sets, every one to a line of source, through the span given:
-    // the search fills its results this way on several threads at once.
-    // Room the list held already is written again only past its last size.
+    // the search fills its results this way on several threads at once, and
+    // the new room's pages are first touched there.
     std::span<std::string_view> ShareLines(const LineList& source, std::size_t count);
-    // Makes room for count lines and touches it, the list's lines staying as
-    // they are, so that the first list of that many lines that follows
-    // takes no page fault.
-    void PrepareRoom(std::size_t count);
 
     // Drops the lines from count on.
     void Truncate(std::size_t count)
@@ -91,7 +87,7 @@ public:
 private:
     std::string_view Keep(std::shared_ptr<const void> block, std::string_view bytes);
 
-    std::vector<std::string_view> lines_;
+    LineViews lines_;
     std::vector<std::shared_ptr<const void>> blocks_; // what the views point into
 };
 
