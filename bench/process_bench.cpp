@@ -41,6 +41,7 @@ constexpr const char* kPeerLocale = "LC_ALL=ja_JP.SJIS";
 struct Kind {
     const char* label;
     const char* utf8;
+    bool target = true; // false: shown, with no target
 };
 
 // The kinds of the search benchmark.
@@ -53,7 +54,9 @@ const Kind kKinds[] = {
     {"second-byte", "\\"},
     {"one-kana", "ん"},
     {"every-card-kana", "せ"},
-    {"absent-byte", "&"},
+    // A byte no card holds: the search ends at once, so the whole process
+    // is the load, while grep reads to the end at the rate it copies bytes.
+    {"absent-byte", "&", false},
 };
 // clang-format on
 
@@ -180,7 +183,8 @@ int Main(const char* probe)
         const double q = Median(quendle) * 1e3;
         const double g = Median(grep) * 1e3;
         std::printf("%-22s %8zu %12.1f %12.1f %8.2f\n", kind.label, lines.size(), q, g, q / g);
-        ratios.emplace_back(kind.label, q / g);
+        if (kind.target)
+            ratios.emplace_back(kind.label, q / g);
     }
     std::printf("\ntargets (on %zu cores)\n", UsableCores());
     for (const auto& [label, ratio] : ratios)
