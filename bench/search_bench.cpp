@@ -19,6 +19,11 @@
 // and each target beside its value, met or not met, with the cores it was
 // measured on: run it under taskset to hold it to some (make bench runs it
 // on 8 cores and on 2). --skip-memory leaves out the child.
+// Keywords that find nothing as they stand and read as queries are measured
+// against the slowest of their words searched alone on the same card data;
+// a keyword that reads as a query but finds cards as it stands, against the
+// plain search of it on a pool of the same size; and the memory the first
+// query that compares a stat keeps.
 
 #include "synthetic_cards.h"
 
@@ -39,11 +44,13 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -363,12 +370,98 @@ private:
     std::map<std::string, double> nanoseconds_;
 };
 
+// Queries, each with the words it holds. Two blanks stand together in no
+// card and neither '|' nor '-' in any, so no query is found as it stands.
+struct Query {
+    const char* label;
+    const char* utf8;
+    std::vector<const char*> words;
+};
+const Query kQueries[] = {
+    {"two-ascii-words", "Blade  Storm", {"Blade", "Storm"}},
+    {"rare-and-hiragana", "雷光  ひかり", {"雷光", "ひかり"}},
+    {"hiragana-and-kanji", "どらごん  火炎", {"どらごん", "火炎"}},
+    {"either", "Blade | Storm", {"Blade", "Storm"}},
+    {"excluded", "Blade -Storm", {"Blade", "Storm"}},
+    {"stat-and-word", "HP>=500  Blade", {"Blade"}},
+    {"two-letters", "e  a", {"e", "a"}},
+};
+const std::size_t kQuerySizes[] = {100000, 1000000};
+// A query and its words are compared by the medians of this many runs each,
+// so that a burst of other work on the machine does not decide the ratio.
+constexpr int kQueryRepetitions = 5;
+// The query of the memory child, which compares a stat.
+constexpr const char* kStatQuery = "HP>=500  Blade";
+constexpr std::size_t kQueryTargetSize = 1000000;
+// Reads as a query, and a blank after a letter stands in most cards.
+const Keyword kFoundQueryKeyword = {"found-as-it-stands", "e "};
+
+void BM_Query(benchmark::State& state, std::size_t size, const Query& query)
+{
+    CardData& cards = Cards(size);
+    const std::string bytes = FromUtf8(query.utf8).value();
+    for (auto _ : state) {
+        cards.SearchCards(bytes);
+        benchmark::DoNotOptimize(cards.ResultList().Count());
+    }
+    state.counters["hits"] = static_cast<double>(cards.ResultList().Count());
+}
+
+// The plain search of the card data's lines by an index and a pool of their
+// own, as the card data runs it for a keyword that cannot read as a query.
+void BM_PlainSearch(benchmark::State& state, std::size_t size, Keyword keyword)
+{
+    const LineList& lines = Cards(size).CardList();
+    const std::string bytes = KeywordBytes(keyword);
+    WorkerPool pool;
+    LineSearcher index;
+    index.Build(lines, &pool);
+    LineList results;
+    for (auto _ : state) {
+        index.Search(lines, bytes, results, &pool);
+        benchmark::DoNotOptimize(results.Count());
+    }
+    state.counters["hits"] = static_cast<double>(results.Count());
+}
+
 // The first-search pairs: hiragana and an ASCII keyword.
 const std::size_t kFirstSearchSizes[] = {100000, 1000000};
 const Keyword kFirstSearchKeywords[] = {kKeywords[0], kKeywords[2]};
 
+void RegisterQueries()
+{
+    std::set<std::string> words; // a word that two queries hold is measured once
+    for (std::size_t size : kQuerySizes) {
+        for (const Query& query : kQueries) {
+            benchmark::RegisterBenchmark(
+                ("Query/" + std::to_string(size) + "/" + query.label).c_str(), BM_Query, size,
+                query)
+                ->Unit(benchmark::kMicrosecond)
+                ->Repetitions(kQueryRepetitions);
+            for (const char* word : query.words) {
+                const std::string name = Name("SearchCards", size, {word, word});
+                if (!words.insert(name).second)
+                    continue;
+                benchmark::RegisterBenchmark(name.c_str(), BM_SearchCards, size,
+                                             Keyword{word, word}, 0)
+                    ->Unit(benchmark::kMicrosecond)
+                    ->Repetitions(kQueryRepetitions);
+            }
+        }
+        benchmark::RegisterBenchmark(Name("SearchCards", size, kFoundQueryKeyword).c_str(),
+                                     BM_SearchCards, size, kFoundQueryKeyword, 0)
+            ->Unit(benchmark::kMicrosecond)
+            ->Repetitions(kQueryRepetitions);
+        benchmark::RegisterBenchmark(Name("PlainSearch", size, kFoundQueryKeyword).c_str(),
+                                     BM_PlainSearch, size, kFoundQueryKeyword)
+            ->Unit(benchmark::kMicrosecond)
+            ->Repetitions(kQueryRepetitions);
+    }
+}
+
 void RegisterAll()
 {
+    RegisterQueries();
     for (std::size_t size : kSizes) {
         benchmark::RegisterBenchmark(Name("Floor", size).c_str(), BM_Floor, size)
             ->Unit(benchmark::kMicrosecond);
@@ -527,10 +620,19 @@ void PrintResidentKilobytes()
     std::printf("%.0f %.0f\n", rss, peak);
 }
 
+// The bytes the allocator has handed out and not had back.
+double AllocatedKilobytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / 1024;
+}
+
 // The child: prints its resident memory and peak on an empty start (with
 // its pool), after loading the card file and searching an ASCII and a
 // hiragana keyword, and once more after reloading it while the results
-// still hold the old lines, as the ONLINE lamp does, and a search.
+// still hold the old lines, as the ONLINE lamp does, and a search. Last it
+// prints the memory in use before and after a first query that compares a
+// stat, each after the same ASCII search.
 int MemoryChild(const char* dir)
 {
     CardData cards(dir);
@@ -544,6 +646,10 @@ int MemoryChild(const char* dir)
         return 1;
     cards.SearchCards("e");
     PrintResidentKilobytes();
+    std::printf("%.1f\n", AllocatedKilobytes());
+    cards.SearchCards(FromUtf8(kStatQuery).value());
+    cards.SearchCards("e");
+    std::printf("%.1f\n", AllocatedKilobytes());
     return 0;
 }
 
@@ -552,6 +658,8 @@ struct ChildMemory {
     double heldRss = 0;
     double peak = 0;
     double reloadPeak = 0;
+    double inUseBeforeQuery = 0;
+    double inUseAfterQuery = 0;
 };
 
 ChildMemory ChildKilobytes(const std::string& dir)
@@ -578,18 +686,55 @@ ChildMemory ChildKilobytes(const std::string& dir)
     if (!spawned || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
         WEXITSTATUS(status) != 0 || got <= 0)
         return {};
-    ChildMemory memory; // three lines "<rss> <peak>"
+    ChildMemory memory; // three lines "<rss> <peak>", then two of memory in use
     double emptyPeak = 0;
     double reloadRss = 0;
-    if (std::sscanf(buffer, "%lf %lf %lf %lf %lf %lf", &memory.emptyRss, &emptyPeak,
-                    &memory.heldRss, &memory.peak, &reloadRss, &memory.reloadPeak) != 6)
+    if (std::sscanf(buffer, "%lf %lf %lf %lf %lf %lf %lf %lf", &memory.emptyRss, &emptyPeak,
+                    &memory.heldRss, &memory.peak, &reloadRss, &memory.reloadPeak,
+                    &memory.inUseBeforeQuery, &memory.inUseAfterQuery) != 8)
         return {};
     return memory;
+}
+
+void PrintQueries(const RecordingReporter& reporter)
+{
+    std::printf("\n%-8s %-22s %11s %22s %8s\n", "cards", "query", "query ms",
+                "slowest word alone ms", "ratio");
+    for (std::size_t size : kQuerySizes)
+        for (const Query& query : kQueries) {
+            const double time = reporter.Time("Query/" + std::to_string(size) + "/" + query.label);
+            double slowest = 0;
+            for (const char* word : query.words)
+                slowest = std::max(slowest, reporter.Time(Name("SearchCards", size, {word, word})));
+            if (time <= 0 || slowest <= 0)
+                continue; // filtered out of this run
+            std::printf("%-8zu %-22s %11.3f %22.3f %8.2f\n", size, query.label, time / 1e3,
+                        slowest / 1e3, time / slowest);
+        }
+    std::printf("\nquery targets (ratios of this run)\n");
+    for (const Query& query : kQueries) {
+        const std::size_t size = kQueryTargetSize;
+        const double time = reporter.Time("Query/" + std::to_string(size) + "/" + query.label);
+        double slowest = 0;
+        for (const char* word : query.words)
+            slowest = std::max(slowest, reporter.Time(Name("SearchCards", size, {word, word})));
+        PrintTarget("query / slowest of its words alone, " + std::to_string(size) + " cards, " +
+                        query.label,
+                    time > 0 && slowest > 0 ? time / slowest : 0, 1.5);
+    }
+    for (std::size_t size : kQuerySizes) {
+        const double asQuery = reporter.Time(Name("SearchCards", size, kFoundQueryKeyword));
+        const double plain = reporter.Time(Name("PlainSearch", size, kFoundQueryKeyword));
+        PrintTarget("keyword read as a query, found as it stands / its plain search, " +
+                        std::to_string(size) + " cards",
+                    asQuery > 0 && plain > 0 ? asQuery / plain : 0, 1.1);
+    }
 }
 
 void PrintMemory()
 {
     std::printf("\nmemory (a child process for each size)\n");
+    std::vector<double> kept; // bytes, for each of kMemorySizes
     for (std::size_t size : kMemorySizes) {
         const std::string dir = Files().Dir(size);
         const double fileKb =
@@ -605,7 +750,16 @@ void PrintMemory()
             PrintTarget("peak memory above an empty start / card file, 1000000 cards",
                         (memory.peak - memory.emptyRss) / fileKb, 2.5);
         }
+        const double keptBytes = (memory.inUseAfterQuery - memory.inUseBeforeQuery) * 1024;
+        std::printf("  memory kept by the first query comparing a stat at %zu cards: %.1f kB, "
+                    "%.2f bytes a card\n",
+                    size, keptBytes / 1024, keptBytes / static_cast<double>(size));
+        kept.push_back(memory.inUseAfterQuery > 0 ? keptBytes : 0);
     }
+    // Between the two sizes, so that the tables of a fixed size do not count.
+    const double cards = static_cast<double>(kMemorySizes[1] - kMemorySizes[0]);
+    PrintTarget("bytes kept by the first query comparing a stat, for each card more",
+                kept[0] > 0 && kept[1] > 0 ? (kept[1] - kept[0]) / cards : 0, 4.0);
 }
 
 } // namespace
@@ -631,6 +785,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     qnd::bench::PrintSearchRatios(reporter);
     qnd::bench::PrintTargets(reporter);
+    qnd::bench::PrintQueries(reporter);
     if (memory)
         qnd::bench::PrintMemory();
     benchmark::Shutdown();
