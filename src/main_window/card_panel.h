@@ -51,6 +51,9 @@ struct PanelContext {
 // "0", which no card has.
 std::string_view ShownNumber(std::string_view no);
 inline constexpr std::string_view kNumberPrefix = "No.";
+// How many of the seven boxes a pips code lights: codes outside 0..7 are
+// clamped, one that is not a whole number lights none.
+int LitBoxCount(std::string_view pips);
 
 // Bar colour of a letter; case-sensitive, grey for any byte not in the table.
 Color BarLetterColor(char letter);

@@ -3,6 +3,7 @@
 #include <platform/input_method_switch.h>
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 
 namespace qnd {
 
@@ -33,6 +34,16 @@ void KeywordBox::focusOutEvent(QFocusEvent* event)
     if (imeSwitch_ != nullptr)
         imeSwitch_->cancel();
     QLineEdit::focusOutEvent(event);
+}
+
+void KeywordBox::keyPressEvent(QKeyEvent* event)
+{
+    const bool down = event->key() == Qt::Key_Down || event->key() == Qt::Key_PageDown;
+    if (down && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && results_) {
+        results_->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 } // namespace qnd

@@ -3,8 +3,10 @@
 // input-method mode the settings ask for; the mode is read each time the
 // box gains the focus, so a change takes effect at the next focus.
 #include <QLineEdit>
+#include <QPointer>
 
 class QFocusEvent;
+class QKeyEvent;
 
 namespace qnd {
 
@@ -28,15 +30,22 @@ public:
     // such focus. The box does not own a given switch.
     void setInputMethodSwitch(InputMethodSwitch* imeSwitch) { imeSwitch_ = imeSwitch; }
 
+    // Where Down and Page Down take the keyboard focus: the result list, the
+    // next thing down the window. None when null; the box has no use for
+    // the keys itself, holding a single line.
+    void setResultsWidget(QWidget* results) { results_ = results; }
+
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     InputMethodSwitch& inputMethodSwitch();
 
     ImeMode imeMode_ = ImeMode::Hiragana;
     InputMethodSwitch* imeSwitch_ = nullptr;
+    QPointer<QWidget> results_;
 };
 
 } // namespace qnd

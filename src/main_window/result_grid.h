@@ -60,9 +60,15 @@ public:
     // in view.
     QRect rowRect(int row) const;
 
+    // After a search: a reader is told the list's new count.
+    void announceCount();
+
 signals:
     // Every change of the current row, by the program or the user.
     void currentRowChanged(int row);
+    // The copy key on the current row, which is not the "none" row only when
+    // the grid holds results.
+    void copyRequested(int row);
 
 protected:
     // Draws row's picture over its cell, and the focus rectangle on the

@@ -28,6 +28,7 @@ UpdateProgressDialog::UpdateProgressDialog(QWidget* parent)
     messageLabel_->setAutoFillBackground(true);
 
     cancelButton_ = MakeSpeedButton(this, kProgressDialogLayout.cancel, QLatin1String(kCancelFace));
+    cancelButton_->setAccessibleName(QLatin1String(kCancelCaption));
     connect(cancelButton_, &QAbstractButton::clicked, this, &UpdateProgressDialog::cancelRequested);
     makeSkin(QLatin1String(kBackground));
 }
@@ -35,8 +36,11 @@ UpdateProgressDialog::UpdateProgressDialog(QWidget* parent)
 void UpdateProgressDialog::setMessage(std::string_view message)
 {
     const QString text = DialogText(message);
-    if (messageLabel_->text() != text)
-        messageLabel_->setText(text);
+    if (messageLabel_->text() == text)
+        return;
+    messageLabel_->setText(text);
+    // Told to a reader as a change of the window's description.
+    setAccessibleDescription(text);
 }
 
 // QDialog's own Escape would hide the window without a word to the update.
