@@ -7,10 +7,11 @@
 #   atspi_reader.py tree
 #       every object of the program's windows, one a line:
 #       depth|role|name|description|states (states comma-separated)
-#   atspi_reader.py watch SECONDS PATTERN COMMAND...
-#       runs COMMAND once the listeners are in place, then prints every event
-#       as type|role|name|description|detail until a line matches the
-#       regular expression PATTERN (exit 0) or SECONDS pass (exit 1)
+#   atspi_reader.py watch SECONDS PATTERN [COMMAND...]
+#       prints "listening" once the listeners are in place and runs COMMAND,
+#       then prints every event as type|role|name|description|detail until
+#       a line matches the regular expression PATTERN (exit 0) or SECONDS
+#       pass (exit 1)
 #   atspi_reader.py find ROLE NAME_PATTERN
 #       the first object of the role whose name matches: its states and,
 #       for a check box, its actions with their keys
@@ -48,8 +49,10 @@ def states(obj):
     return ",".join(sorted(Atspi.StateType(s).value_nick for s in obj.get_state_set().get_states()))
 
 
+# A message's second line stays on the output's line, as \n.
 def line(obj):
-    return f"{obj.get_role_name()}|{obj.get_name()}|{obj.get_description()}|{states(obj)}"
+    text = f"{obj.get_role_name()}|{obj.get_name()}|{obj.get_description()}|{states(obj)}"
+    return text.replace("\n", "\\n")
 
 
 def application():
@@ -106,7 +109,6 @@ def do(role, pattern, name):
 
 
 def watch(seconds, pattern, command):
-    application()
     wanted = re.compile(pattern)
     loop = GLib.MainLoop()
     seen = []
@@ -117,7 +119,7 @@ def watch(seconds, pattern, command):
             role, name, description = source.get_role_name(), source.get_name(), source.get_description()
         except GLib.Error:
             role = name = description = "?"
-        text = f"{event.type}|{role}|{name}|{description}|{event.detail1}"
+        text = f"{event.type}|{role}|{name}|{description}|{event.detail1}".replace("\n", "\\n")
         if isinstance(event.any_data, str):
             text += f"|{event.any_data}"
         print(text, flush=True)
@@ -128,7 +130,15 @@ def watch(seconds, pattern, command):
     listener = Atspi.EventListener.new(heard)
     for kind in EVENTS:
         listener.register(kind)
-    GLib.timeout_add(200, lambda: subprocess.Popen(command) and False)
+    # The program hears of new listeners over the bus: a moment for that
+    # before anything is pressed.
+    def start():
+        print("listening", flush=True)
+        if command:
+            subprocess.Popen(command)
+        return False
+
+    GLib.timeout_add(300, start)
     GLib.timeout_add(int(seconds * 1000), loop.quit)
     loop.run()
     for kind in EVENTS:
