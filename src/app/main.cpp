@@ -2,9 +2,9 @@
 // the three windows, of which the two dialogs stay hidden until they are
 // needed; the loop ends at the quit button.
 #include <app/program_windows.h>
+#include <platform/window_shape.h>
 #include <startup/app_dir.h>
 #include <startup/qt_platform.h>
-#include <platform/window_shape.h>
 #include <startup/scale_factors.h>
 
 #include <QApplication>

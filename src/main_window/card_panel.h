@@ -7,7 +7,7 @@
 
 #include <carddata/cardrecord.h>
 #include <look/palette.h> // Color
-#include <main_window/panel_layout.h>
+#include <look/panel_layout.h>
 #include <platform/canvas.h>
 
 #include <QImage>
@@ -47,10 +47,6 @@ struct PanelContext {
     bool stayOnTop = false;
 };
 
-// The card number as the panel and the rows show it: "---" for the number
-// "0", which no card has.
-std::string_view ShownNumber(std::string_view no);
-inline constexpr std::string_view kNumberPrefix = "No.";
 // How many of the seven boxes a pips code lights: codes outside 0..7 are
 // clamped, one that is not a whole number lights none.
 int LitBoxCount(std::string_view pips);

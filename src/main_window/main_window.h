@@ -107,7 +107,7 @@ public:
     CardData& data() { return data_; }
     const std::string& appDir() const { return appDir_; }
     const QImage& backBuffer() const { return backBuffer_; }
-    bool updating() const { return updating_; }
+    bool isUpdating() const { return updating_; }
     bool firstActivation() const { return firstActivation_; }
     // The card on the panel, if any.
     const std::optional<CardRecord>& shownCard() const { return shownCard_; }
@@ -168,9 +168,9 @@ private:
     QString family_;
     QImage backBuffer_;
     QImage workBitmap_;
-    QImage frmbase_;                      // the window's background picture
-    QImage rangebase_;                    // the empty range grid
-    QImage rangeall_;                     // the range grid's whole lower block
+    QImage backgroundImage_;              // the window's background picture
+    QImage emptyRangeGrid_;               // the empty range grid
+    QImage rangeLowerBlock_;              // the range grid's whole lower block
     std::optional<CardRecord> shownCard_; // the card on the panel, if any
 
     bool firstActivation_ = true;

@@ -1,9 +1,9 @@
 #include <main_window/main_window_accessible.h>
 
+#include <look/panel_layout.h>
 #include <main_window/card_text_view.h>
 #include <main_window/keyword_box.h>
 #include <main_window/main_window.h>
-#include <main_window/panel_layout.h>
 #include <main_window/result_grid.h>
 #include <main_window/spoken_texts.h>
 #include <platform/speed_button.h>
@@ -133,7 +133,7 @@ public:
     bool on() const
     {
         const Settings& settings = window_->currentSettings();
-        return entry_.lamp == Lamp::Online ? settings.Online : settings.StayOnTop;
+        return entry_.lamp == Lamp::Online ? settings.online : settings.stayOnTop;
     }
 
 private:
@@ -175,11 +175,11 @@ public:
         : QAccessibleWidget(window, QAccessible::Window)
     {
         for (const LampEntry& lamp : kLamps)
-            lamps_.push_back(QAccessible::registerAccessibleInterface(
-                new LampAccessible(window, lamp)));
+            lamps_.push_back(
+                QAccessible::registerAccessibleInterface(new LampAccessible(window, lamp)));
         for (const ValuePlace& value : kValuePlaces)
-            values_.push_back(QAccessible::registerAccessibleInterface(
-                new PanelValueAccessible(window, value)));
+            values_.push_back(
+                QAccessible::registerAccessibleInterface(new PanelValueAccessible(window, value)));
         spoken_.resize(values_.size());
         rememberValues();
     }

@@ -44,6 +44,8 @@ public:
     void showRows(const LineList& results);
 
     int rowCount() const;
+    // False while the grid shows the "none" row.
+    bool holdsResults() const { return lines_ != nullptr && lines_->Count() > 0; }
     // The cell text of a row: its card line, or "none".
     std::string_view cellText(int row) const;
     // The current row; -1 only before the first showNoneRow.

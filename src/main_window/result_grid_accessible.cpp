@@ -18,11 +18,6 @@ namespace {
 
 constexpr const char* kListName = "results";
 
-bool NoResults(const ResultGrid& grid)
-{
-    return grid.rowCount() == 1 && grid.cellText(0) == kNoResultsRow;
-}
-
 // One row: it reads the grid each time it is asked, so it says what the row
 // shows now.
 class ResultRowAccessible : public QAccessibleInterface {
@@ -31,10 +26,7 @@ public:
 
     bool isValid() const override { return grid_ && row_ < grid_->rowCount(); }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override
-    {
-        return grid_ ? grid_->window()->windowHandle() : nullptr;
-    }
+    QWindow* window() const override { return grid_ ? grid_->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override
     {
         return QAccessible::queryAccessibleInterface(grid_.data());
@@ -48,6 +40,8 @@ public:
     {
         if (t != QAccessible::Name || !isValid())
             return {};
+        if (!grid_->holdsResults())
+            return QString::fromUtf8(kNoResultsRow);
         return QString::fromStdString(ToUtf8(SpokenResultRow(grid_->cellText(row_))));
     }
     void setText(QAccessible::Text, const QString&) override {}
@@ -180,7 +174,7 @@ void InstallResultGridAccessibility()
 QString ResultListName(const ResultGrid& grid)
 {
     const QString count =
-        NoResults(grid) ? QString::fromUtf8(kNoResultsRow) : QString::number(grid.rowCount());
+        grid.holdsResults() ? QString::number(grid.rowCount()) : QString::fromUtf8(kNoResultsRow);
     return QStringLiteral("%1, %2").arg(QLatin1String(kListName), count);
 }
 

@@ -1,9 +1,9 @@
 #include <main_window/spoken_texts.h>
 
 #include <carddata/fieldcodes.h>
-#include <main_window/card_panel.h> // ShownNumber, LitBoxCount, kNumberPrefix
-#include <main_window/panel_layout.h>
-#include <main_window/result_row.h> // kNoResultsRow
+#include <look/panel_layout.h>
+#include <main_window/card_number.h>
+#include <main_window/card_panel.h> // LitBoxCount
 
 #include <string>
 
@@ -140,8 +140,6 @@ std::string ValueOf(PanelValue value, const CardRecord& card)
 
 std::string SpokenResultRow(std::string_view line)
 {
-    if (line == kNoResultsRow)
-        return std::string(kNoResultsRow);
     const CardRecord card = CardRecord::FromLine(line);
     std::string text =
         std::string(kNumberPrefix) + PadZeros(ShownNumber(card.No()), kRowNumberWidth);

@@ -13,15 +13,28 @@
 namespace qnd {
 
 // "No.002 Ｒ2 獣 <name>": number, rarity label, category code and name,
-// as the row shows them, the empty ones left out; "none" for the "none" row.
+// as the row shows them, the empty ones left out.
 std::string SpokenResultRow(std::string_view line);
 
 // The panel's values in reading order: the number line, the name, the four
 // number boxes, then the pieces drawn as pictures.
-enum class PanelValue { Number, Rarity, Name, HP, AP, TP, MV, Range, Boxes, TopBar, LeftBar, RightBar };
+enum class PanelValue {
+    Number,
+    Rarity,
+    Name,
+    HP,
+    AP,
+    TP,
+    MV,
+    Range,
+    Boxes,
+    TopBar,
+    LeftBar,
+    RightBar
+};
 inline constexpr std::array kPanelValues = {
-    PanelValue::Number, PanelValue::Rarity, PanelValue::Name,  PanelValue::HP,
-    PanelValue::AP,     PanelValue::TP,     PanelValue::MV,    PanelValue::Range,
+    PanelValue::Number, PanelValue::Rarity, PanelValue::Name,    PanelValue::HP,
+    PanelValue::AP,     PanelValue::TP,     PanelValue::MV,      PanelValue::Range,
     PanelValue::Boxes,  PanelValue::TopBar, PanelValue::LeftBar, PanelValue::RightBar};
 
 // What the panel shows for the value: "HP 120", "range 2 4 6 8",
