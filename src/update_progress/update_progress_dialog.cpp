@@ -13,6 +13,8 @@ namespace {
 
 constexpr const char* kCaption = "frm_progress";
 constexpr const char* kBackground = ":/artwork/dlgbase.png";
+// What a reader calls the window; its text is the window's description.
+constexpr const char* kAccessibleName = "Quendle";
 
 } // namespace
 
@@ -29,6 +31,7 @@ UpdateProgressDialog::UpdateProgressDialog(QWidget* parent)
 
     cancelButton_ = MakeSpeedButton(this, kProgressDialogLayout.cancel, QLatin1String(kCancelFace));
     cancelButton_->setAccessibleName(QLatin1String(kCancelCaption));
+    setAccessibleName(QLatin1String(kAccessibleName));
     connect(cancelButton_, &QAbstractButton::clicked, this, &UpdateProgressDialog::cancelRequested);
     makeSkin(QLatin1String(kBackground));
 }

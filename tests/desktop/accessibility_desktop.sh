@@ -120,7 +120,7 @@ listen 40 'window:activate\|alert\|Quendle\|最新のカードデータが存在
 start_quendle "$work/app-update/quendle"
 heard_in_time "the question, as an alert with its text,"
 # The progress window's text, told as it changes.
-listen 40 'accessible-description\|dialog\|frm_progress\|.*[0-9]'
+listen 40 'accessible-description\|dialog\|Quendle\|.*を受信しています（[1-4]/4）'
 xdotool key Return
 heard_in_time "the progress window's text"
 listen 60 'window:activate\|alert\|Quendle\|オンラインアップデートが完了しました。\|'
