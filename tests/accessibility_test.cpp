@@ -24,6 +24,7 @@
 #include <QClipboard>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
@@ -129,11 +130,19 @@ TEST_F(AccessibilityTest, ThePanelSaysItsLabelsAloneUntilACardIsShownAndFollowsT
     Type("edge");
     EXPECT_NE(WindowChild("AP 1200"), nullptr);
     EXPECT_EQ(WindowChild("range"), nullptr);
+    // A reader coming to the card text reads it from its first line, after
+    // every fill, wherever the caret was left.
+    CardTextView* text = window_->cardTextView();
+    EXPECT_EQ(text->textCursor().position(), 0);
+    QTextCursor end = text->textCursor();
+    end.movePosition(QTextCursor::End);
+    text->setTextCursor(end);
     // Another card: the same objects say its values.
     Type("灯守ミナセ");
     EXPECT_NE(WindowChild(QString::fromUtf8("灯守ミナセ")), nullptr);
     EXPECT_NE(WindowChild("top bar red yellow green"), nullptr);
     EXPECT_EQ(WindowChild("Lantern Edge"), nullptr);
+    EXPECT_EQ(text->textCursor().position(), 0);
 }
 
 // The two codes the range grid shows as a whole, bytes that name no cell,
