@@ -21,11 +21,11 @@ packages=(
 # Mozc), a private session bus and the tools the desktop tests drive them
 # with (gdbus talks to IBus's own bus); lintian and mmdebstrap for the
 # package check; the formatter the format check runs; the accessibility bus
-# and the Python client the screen-reader test reads it with. Only the tests get them: make run leaves the user's input
+# and the Python client the screen-reader test reads it with, and Orca. Only the tests get them: make run leaves the user's input
 # method as it is.
 test_packages=(fcitx5 fcitx5-anthy fcitx5-frontend-qt6 ibus ibus-mozc libglib2.0-bin
                dbus-daemon dbus-bin xclip lintian mmdebstrap
-               clang-format at-spi2-core python3-gi gir1.2-atspi-2.0)
+               clang-format at-spi2-core python3-gi gir1.2-atspi-2.0 orca)
 [ "${1:-}" = test ] && packages+=("${test_packages[@]}")
 
 missing=()

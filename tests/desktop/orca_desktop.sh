@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Orca itself reading Quendle on a real X server, its speech logged instead
+# of spoken: the window and the keyword box at start-up, the list's count and
+# the row that Down reaches, the card text from its first line, and, with
+# the online update on and no server, the failure message with its text.
+#
+#   orca_desktop.sh APP_DIR ARTEFACT_PNG
+#
+# Runs in a network namespace of its own: the build's update address finds
+# no server there, whatever runs on the machine.
+set -euo pipefail
+
+if [ -z "${QND_DESKTOP_PRIVATE_NET:-}" ]; then
+    unshare_args=(-n)
+    [ "$(id -u)" -ne 0 ] && unshare_args=(-r -n)
+    if unshare "${unshare_args[@]}" true 2>/dev/null; then
+        exec unshare "${unshare_args[@]}" env QND_DESKTOP_PRIVATE_NET=1 bash "$0" "$@"
+    fi
+    echo "note: no private network namespace; the failure case expects nothing on the update port" >&2
+else
+    ip link set lo up
+fi
+
+app_dir=$1
+artefact=$2
+source "$(dirname "$0")/desktop_session.sh"
+
+unset QT_QPA_PLATFORM
+start_x_display
+start_accessibility_bus
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
+# Orca's settings in the work folder, not the user's.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
+
+# Orca's debug file is block-buffered unless it is a terminal: it writes to
+# the terminal of script(1), which copies each line to the log at once.
+speech="$work/orca-speech.txt"
+script -qfec "orca --disable=speech --debug-file=/dev/tty" "$speech" >/dev/null 2>"$work/orca.log" &
+pids+=($!)
+# Polls for up to a minute: Orca takes some seconds to start on a busy machine.
+wait_long() {
+    local message=$1
+    shift
+    for _ in $(seq 600); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    fail "$message: $(grep -a 'SPEECH OUTPUT' "$speech" | tail -20)"
+}
+orca_said() { grep -a -q -F "SPEECH OUTPUT: '$1" "$speech"; }
+wait_long "Orca did not start" grep -a -q 'ORCA: Startup complete' "$speech"
+
+start_in_app_dir orca
+wait_long "Orca did not read the keyword box" orca_said 'キーワード text.'
+xdotool type --delay 100 'edge'
+# The typed keyword's card is drawn once found.
+wait_for_pixel 288 40 ee6666 "the red first segment of Lantern Edge's top bar"
+xdotool key Down
+wait_long "Orca did not read the list's count" orca_said 'results, 1.'
+wait_long "Orca did not read the row Down reached" orca_said 'No.1024 ＳＳ SA Lantern Edge.'
+xdotool key Tab
+wait_long "Orca did not read the card text view" orca_said 'card text read only text.'
+wait_long "Orca did not read the card text from its first line" orca_said 'Lantern Edge.'
+xdotool key ctrl+q
+for _ in $(seq 100); do kill -0 "$quendle" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$quendle" 2>/dev/null && fail "Ctrl+Q did not end Quendle"
+
+# The online update with no server: the failure message, read with its text.
+mkdir "$work/app-failure"
+cp "$app_dir/quendle" "$app_dir"/*.csv "$work/app-failure/"
+printf '[qnd]\r\nOnlineUpdate=1\r\n' >"$work/app-failure/qnd.ini"
+start_quendle "$work/app-failure/quendle"
+wait_long "Orca did not read the failure message" orca_said 'サーバーからの応答がありません。'
+grep -a -q 'alert Quendle' "$speech" || fail "Orca did not read the message as an alert"
+xdotool key Return
+wait_long "Orca did not return to the window after the message" \
+    sh -c "grep -a 'SPEECH OUTPUT' '$speech' | tail -3 | grep -q 'Quendle frame'"
+echo "Orca desktop test passed"
