@@ -33,11 +33,16 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 
+# Orca starts only where no other Orca of the same user runs (an earlier
+# run's, just ended, may take a moment to be gone).
+no_orca() { ! pgrep -u "$(id -u)" -x orca >/dev/null; }
+wait_until "an Orca already runs for this user ($(pgrep -a -u "$(id -u)" -x orca || true)); this test starts its own" no_orca
 # Orca's debug file is block-buffered unless it is a terminal: it writes to
 # the terminal of script(1), which copies each line to the log at once.
 speech="$work/orca-speech.txt"
 script -qfec "orca --disable=speech --debug-file=/dev/tty" "$speech" >/dev/null 2>"$work/orca.log" &
-pids+=($!)
+terminal=$!
+pids+=($terminal)
 # Polls for up to a minute: Orca takes some seconds to start on a busy machine.
 wait_long() {
     local message=$1
@@ -50,6 +55,15 @@ wait_long() {
 }
 orca_said() { grep -a -q -F "SPEECH OUTPUT: '$1" "$speech"; }
 wait_long "Orca did not start" grep -a -q 'ORCA: Startup complete' "$speech"
+# Orca is ended before the rest, and its terminal waited for, which reaps
+# it: an Orca left to the system to reap keeps the next one from starting.
+orca_pid=$(pgrep -P "$terminal")
+end_orca() {
+    kill "$orca_pid" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$terminal" 2>/dev/null || break; sleep 0.1; done
+    cleanup
+}
+trap end_orca EXIT
 
 start_in_app_dir orca
 wait_long "Orca did not read the keyword box" orca_said 'キーワード text.'
