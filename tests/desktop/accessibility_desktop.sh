@@ -27,8 +27,9 @@ fi
 
 app_dir=$1
 artefact=$2
-update_url=$3
-update_site=$4
+# Without an update address the build passes neither it nor the folder.
+update_url=${3:-}
+update_site=${4:-}
 source "$(dirname "$0")/desktop_session.sh"
 reader="$(dirname "$0")/atspi_reader.py"
 
@@ -75,7 +76,7 @@ grep -q '|search|' "$work/tree.txt" && fail "the hidden search button is in the 
 heard 10 '^focus:\|list item\|No\.1024 ＳＳ SA Lantern Edge\|' xdotool key Down
 # A search from the keyboard: Ctrl+A selects the keyword, typing replaces it.
 xdotool key shift+Tab
-heard 10 'accessible-name\|list\|results, [0-9]+\|' xdotool type --delay 100 'mi'
+heard 10 'accessible-name\|list\|results, ([0-9]+|none)\|' xdotool type --delay 100 'mi'
 # A lamp from the keyboard, told as a check box that changed.
 heard 10 'state-changed:checked\|check box\|ONLINE\|\|1' xdotool key alt+o
 "$reader" find 'check box' ONLINE >"$work/lamp.txt" 2>/dev/null

@@ -131,14 +131,15 @@ def watch(seconds, pattern, command):
     for kind in EVENTS:
         listener.register(kind)
     # The program hears of new listeners over the bus: a moment for that
-    # before anything is pressed.
+    # before anything is pressed (a sanitizer build on a busy machine is
+    # slow to).
     def start():
         print("listening", flush=True)
         if command:
             subprocess.Popen(command)
         return False
 
-    GLib.timeout_add(300, start)
+    GLib.timeout_add(1000, start)
     GLib.timeout_add(int(seconds * 1000), loop.quit)
     loop.run()
     for kind in EVENTS:

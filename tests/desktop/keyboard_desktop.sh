@@ -59,17 +59,19 @@ wait_for_pixel 68 38 e5e2d4 "the ONTOP lamp, off again"
 mkdir -p "$(dirname "$artefact")"
 cp "$shot" "$artefact"
 
-# The settings dialog: Ctrl+, opens it, Tab and Space change a box, Return
-# saves; Alt+C opens it again and Escape leaves it unsaved.
+# The settings dialog: Ctrl+, opens it, Shift+Tab goes from the first box to
+# the last (noScrollBar), whether the update's box is there or disabled,
+# Space changes it, Return saves; Alt+C opens it again and Escape leaves it
+# unsaved.
 dialog_shown() { xdotool search --onlyvisible --name '^config$' >/dev/null 2>&1; }
 xdotool key ctrl+comma
 wait_until "Ctrl+, did not open the settings dialog" dialog_shown
-xdotool key Tab Tab Tab space Return
+xdotool key shift+Tab space Return
 wait_until "Return did not close the settings dialog" sh -c '! xdotool search --onlyvisible --name "^config\$" >/dev/null 2>&1'
 wait_until "Return did not save noScrollBar=1" grep -q '^noScrollBar=1' "$ini"
 xdotool key alt+c
 wait_until "Alt+C did not open the settings dialog" dialog_shown
-xdotool key Tab Tab Tab space Escape
+xdotool key shift+Tab space Escape
 wait_until "Escape did not close the settings dialog" sh -c '! xdotool search --onlyvisible --name "^config\$" >/dev/null 2>&1'
 grep -q '^noScrollBar=1' "$ini" || fail "Escape saved the settings"
 

@@ -4,7 +4,10 @@
 # the row that Down reaches, the card text from its first line, and, with
 # the online update on and no server, the failure message with its text.
 #
-#   orca_desktop.sh APP_DIR ARTEFACT_PNG
+#   orca_desktop.sh APP_DIR ARTEFACT_PNG [UPDATE_URL]
+#
+# A build without an update address (no UPDATE_URL) tries no update, and the
+# failure message is left out.
 #
 # Runs in a network namespace of its own: the build's update address finds
 # no server there, whatever runs on the machine.
@@ -23,6 +26,7 @@ fi
 
 app_dir=$1
 artefact=$2
+update_url=${3:-}
 source "$(dirname "$0")/desktop_session.sh"
 
 unset QT_QPA_PLATFORM
@@ -81,6 +85,10 @@ for _ in $(seq 100); do kill -0 "$quendle" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$quendle" 2>/dev/null && fail "Ctrl+Q did not end Quendle"
 
 # The online update with no server: the failure message, read with its text.
+if [ -z "$update_url" ]; then
+    echo "Orca desktop test passed (a build without an update: no failure message to read)"
+    exit 0
+fi
 mkdir "$work/app-failure"
 cp "$app_dir/quendle" "$app_dir"/*.csv "$work/app-failure/"
 printf '[qnd]\r\nOnlineUpdate=1\r\n' >"$work/app-failure/qnd.ini"
