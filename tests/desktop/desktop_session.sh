@@ -93,8 +93,14 @@ start_weston_with_xwayland() {
     [ -n "$display" ] || fail "weston did not start XWayland: $(cat "$work/weston.log" "$work/weston.out" 2>/dev/null)"
 }
 # A private session bus with the accessibility bus and its registry on it,
-# as a desktop with a screen reader has them; exports the bus address.
+# as a desktop with a screen reader has them; exports the bus address. The
+# user's folders are the work folder's too, before anything starts on the
+# bus: a screen reader's settings (dconf, which the bus starts) stay there
+# rather than switch accessibility on for the user's next session.
 start_accessibility_bus() {
+    export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
+        XDG_CACHE_HOME="$work/cache"
+    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
     dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS" >"$work/dbus.log" 2>&1 &
     pids+=($!)

@@ -33,9 +33,6 @@ unset QT_QPA_PLATFORM
 start_x_display
 start_accessibility_bus
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
-# Orca's settings in the work folder, not the user's.
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 
 # Orca starts only where no other Orca of the same user runs (an earlier
 # run's, just ended, may take a moment to be gone).
