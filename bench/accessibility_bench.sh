@@ -13,7 +13,7 @@
 set -euo pipefail
 
 build=$1
-rounds=${2:-3}
+rounds=${2:-7}
 probe="$build/bench/keystroke_probe"
 [ -x "$probe" ] || { echo "no $probe: build the bench first" >&2; exit 2; }
 limit=1.10
