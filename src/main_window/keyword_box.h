@@ -5,8 +5,10 @@
 #include <QLineEdit>
 #include <QPointer>
 
+class QEvent;
 class QFocusEvent;
 class QKeyEvent;
+class QResizeEvent;
 
 namespace qnd {
 
@@ -39,9 +41,12 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     InputMethodSwitch& inputMethodSwitch();
+    void keepBaseline();
 
     ImeMode imeMode_ = ImeMode::Hiragana;
     InputMethodSwitch* imeSwitch_ = nullptr;
