@@ -99,6 +99,7 @@ bench: build
 	$(BUILD)/bench/window_bench
 	$(BUILD)/bench/card_text_bench
 	$(BUILD)/bench/settings_bench
+	bench/accessibility_bench.sh $(BUILD)
 	taskset -c 0,1 $(BUILD)/bench/window_bench \
 	  --benchmark_filter='KeystrokeAndSearch/(100000|1000000)|FirstKeystroke|AfterStartUp'
 	taskset -c $(CORES_8) bench/x_keystroke_bench.sh $(BUILD)
