@@ -506,29 +506,31 @@ TEST_F(MainWindowTest, OutOfMemoryIsOneClearMessageAndTheWindowGoesOn)
     return boxes;
 }
 
-// The search of a keystroke finds no memory for its results, with the real
-// report, whose own box once threw std::bad_alloc inside the handler and
-// ended the program: the box made in advance says so, once while it is
-// open, and the window goes on searching.
+// A keystroke that finds no memory for the card it is to show (one card
+// line of 16 MB, split into its fields), with the real report, whose own
+// box once threw std::bad_alloc inside the handler and ended the program:
+// the box made in advance says so, once while it is open, and the window
+// goes on searching and showing the other cards.
 TEST_F(MainWindowTest, OutOfMemoryAtAKeystrokeShowsTheBoxMadeInAdvance)
 {
 #ifdef QUENDLE_TEST_NO_MEMORY_LIMIT
     GTEST_SKIP() << "this build's allocator does not run under an address space limit";
 #else
-    // Every card holds "MT1": its results are some 30 MB of lines.
-    constexpr int kCards = 200000;
     std::string cards;
-    for (int i = 1; i <= kCards; ++i)
+    for (int i = 1; i <= 100; ++i)
         cards += std::to_string(i) + Sjis(",5,,ともり,灯守") + std::to_string(i) +
                  Sjis("号,MT1,8,3,ryg,s,,12,3,2,2,人物,白霧の夜に最初のランタンを灯した少女。,"
                       "＋灯火\r\n");
+    std::string huge(std::size_t{16} << 20, 'a');
+    cards += Sjis("101,5,,きょだい,巨大な霧,MT1,8,3,ryg,s,,12,3,2,2,人物,") + huge + "\r\n";
     WriteFileBytes(dir_.File(kCardFileName), cards);
+    huge = {};
     WriteSettings("OnlineUpdate=0\r\n");
     test::ExpectPassesInChild([&] {
         MainWindow window(dir_.Path().string() + "/");
         window.show();
         QCoreApplication::processEvents();
-        ASSERT_EQ(window.data().CardList().Count(), static_cast<std::size_t>(kCards));
+        ASSERT_EQ(window.data().CardList().Count(), 101u);
         // Made after the first paint, hidden until it is needed.
         QCoreApplication::processEvents();
         ASSERT_EQ(window.findChildren<QMessageBox*>().size(), 1);
@@ -542,19 +544,20 @@ TEST_F(MainWindowTest, OutOfMemoryAtAKeystrokeShowsTheBoxMadeInAdvance)
             }
         });
 
-        window.keywordBox()->setText(QStringLiteral("MT1"));
+        window.keywordBox()->setText(QString::fromUtf8("巨大"));
         std::vector<QMessageBox*> boxes = ShownBoxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0]->text(),
                   QString::fromUtf8("メモリが足りません。カードデータは元のままです。"));
-        EXPECT_EQ(window.resultGrid()->cellText(0), kNoResultsRow);
-        window.keywordBox()->setText(QStringLiteral("MT"));
+        window.keywordBox()->setText(QString::fromUtf8("巨大な"));
         EXPECT_EQ(ShownBoxes().size(), 1u);
 
-        // One card's results fit.
-        window.keywordBox()->setText(QString::fromUtf8("灯守12345号"));
-        ASSERT_NE(window.resultGrid()->cellText(0), kNoResultsRow);
-        EXPECT_EQ(window.resultGrid()->rowCount(), 1);
+        // The other cards are found and shown.
+        window.keywordBox()->setText(QString::fromUtf8("灯守42号"));
+        ASSERT_EQ(window.resultGrid()->rowCount(), 1);
+        EXPECT_NE(window.resultGrid()->cellText(0), kNoResultsRow);
+        EXPECT_EQ(window.cardTextView()->document()->firstBlock().text(),
+                  QString::fromUtf8("灯守42号"));
         window.repaint();
         EXPECT_FALSE(window.grab().isNull());
         EXPECT_EQ(ShownBoxes().size(), 1u);

@@ -6,6 +6,7 @@
 #include <platform/application.h>
 #include <platform/error_report.h>
 #include <platform/paint_threads.h>
+#include <platform/window_shape.h>
 #include <startup/address_space.h>
 #include <startup/app_dir.h>
 #include <startup/qt_platform.h>
@@ -90,8 +91,10 @@ int Run(int argc, char** argv)
         }
 
         // Centred on the screen at each start; the place is not remembered.
+        // A screen too small for the window (a large scale) keeps its title
+        // strip.
         if (const QScreen* screen = mainWindow.screen())
-            mainWindow.move(screen->geometry().center() - mainWindow.rect().center());
+            mainWindow.move(qnd::OpeningPosition(screen->availableGeometry(), mainWindow.size()));
         // A data file that could not be copied is reported once; the window
         // opens all the same, as with a missing card file.
         if (!appDir.error.isEmpty())

@@ -56,9 +56,11 @@ wait_until() {
 # Xvfb on a display number it picks itself among the free ones (-displayfd
 # writes the number once the server listens), openbox as its window manager;
 # exports DISPLAY. The root is white, so that the window's cut corners show.
+# The screen is 1024 x 768 logical pixels unless `screen_size` gives its
+# device pixels (1366x768).
 start_x_display() {
     make_runtime_dir
-    Xvfb -displayfd 3 -screen 0 $((1024 * scale))x$((768 * scale))x24 -wr -nolisten tcp \
+    Xvfb -displayfd 3 -screen 0 "${screen_size:-$((1024 * scale))x$((768 * scale))}x24" -wr -nolisten tcp \
         3>"$work/display" >"$work/xvfb.log" 2>&1 &
     pids+=($!)
     wait_until "Xvfb did not start" test -s "$work/display"
@@ -89,6 +91,31 @@ start_weston_with_xwayland() {
         sleep 0.1
     done
     [ -n "$display" ] || fail "weston did not start XWayland: $(cat "$work/weston.log" "$work/weston.out" 2>/dev/null)"
+}
+# A private session bus with the accessibility bus and its registry on it,
+# as a desktop with a screen reader has them; exports the bus address. The
+# user's folders are the work folder's too, before anything starts on the
+# bus: a screen reader's settings (dconf, which the bus starts) stay there
+# rather than switch accessibility on for the user's next session.
+start_accessibility_bus() {
+    export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
+        XDG_CACHE_HOME="$work/cache"
+    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
+    dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS" >"$work/dbus.log" 2>&1 &
+    pids+=($!)
+    wait_until "the session bus did not start" test -S "$work/bus"
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/atspi-bus.log" 2>&1 &
+    pids+=($!)
+    wait_until "the accessibility bus did not start" bus_has_name org.a11y.Bus
+    /usr/libexec/at-spi2-registryd >"$work/atspi-registry.log" 2>&1 &
+    pids+=($!)
+    wait_until "the accessibility registry did not start" \
+        sh -c 'dbus-send --bus="$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress | tr -d " ")" --print-reply --dest=org.a11y.atspi.Registry /org/a11y/atspi/accessible/root org.freedesktop.DBus.Properties.Get string:org.a11y.atspi.Accessible string:Name >/dev/null 2>&1'
+}
+bus_has_name() {
+    dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus / \
+        org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q true
 }
 # openbox has taken the root window: it announces itself there.
 window_manager_running() {
