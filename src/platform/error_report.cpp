@@ -65,12 +65,15 @@ private:
 
 } // namespace
 
-// The out-of-memory box, made and given its native window while memory is
-// there: right after the first paint of the window it reports for, since
-// the first box of a run costs some 8 ms (its icon looked up in the icon
-// theme; measured under Xvfb), which the window's first paint must not wait
-// for; a report before then makes it on the spot. Shown without a modal
-// loop, so that showing it asks for as little as can be.
+// The out-of-memory box, made while memory is there: right after the first
+// paint of the window it reports for, since the first box of a run costs
+// some 8 ms (its icon looked up in the icon theme; measured under Xvfb),
+// which the window's first paint must not wait for; a report before then
+// makes it on the spot. Its native window comes when it is shown, from the
+// room the reserve gives back: made in advance, a hidden native window kept
+// the first keys typed through IBus and fcitx5 from reaching the keyword
+// box (seen in their desktop tests). Shown without a modal loop, so that
+// showing it asks for as little as can be.
 class OutOfMemoryNotice : public QObject {
 public:
     OutOfMemoryNotice(QWidget* parent, const QString& text) : parent_(parent), text_(text)
@@ -119,7 +122,6 @@ private:
         box_ = new QMessageBox(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
                                text_, QMessageBox::Ok, parent_);
         box_->setWindowModality(Qt::NonModal);
-        box_->winId();
         // Closed, the box makes its room again for the next time.
         QObject::connect(box_, &QDialog::finished, box_, [this] { reserve_.Take(); });
     }
