@@ -40,33 +40,116 @@ make_runtime_dir() {
     mkdir -m 700 "$XDG_RUNTIME_DIR"
 }
 
-# Polls until the command succeeds: the program may be a slow sanitizer
-# build on a loaded machine. Fails with the message after 20 seconds.
-#   wait_until MESSAGE COMMAND...
-wait_until() {
-    local message=$1
+# Runs a command or shell function, stopped (with everything it started)
+# after SECONDS: one X call that never returns, against a server that is
+# wedged, must not spend the whole test's time. It runs in a process group
+# of its own, so its output comes through but variables it sets do not.
+# Returns the command's status, or 137 when it was stopped.
+#   bounded SECONDS COMMAND...
+bounded() {
+    local limit=$1 pid dog status=0
     shift
-    for _ in $(seq 200); do
-        "$@" && return 0
-        sleep 0.1
+    set -m
+    "$@" &
+    pid=$!
+    (
+        sleep "$limit"
+        kill -KILL -- "-$pid" 2>/dev/null
+    ) &
+    dog=$!
+    set +m
+    { wait "$pid"; } 2>/dev/null || status=$?
+    kill -KILL -- "-$dog" 2>/dev/null || true
+    { wait "$dog"; } 2>/dev/null || true
+    return "$status"
+}
+
+# How long a wait may take in all, and one try of the command it polls: the
+# program may be a slow sanitizer build on a machine with every core busy.
+wait_seconds=${QND_WAIT_SECONDS:-40}
+try_seconds=10
+
+# Polls the command every `poll_interval` seconds (0.1 unless set) until it
+# succeeds, each try bounded, for `wait_seconds` at most; a server whose
+# process id is in `poll_watch` that has exited ends the wait at once. On
+# failure returns 1 with `poll_failure` saying why.
+#   poll_until MESSAGE COMMAND...
+poll_until() {
+    local message=$1 deadline=$((SECONDS + wait_seconds)) status
+    shift
+    while :; do
+        status=0
+        bounded "$try_seconds" "$@" || status=$?
+        [ "$status" = 0 ] && return 0
+        if [ -n "${poll_watch:-}" ] && ! kill -0 "$poll_watch" 2>/dev/null; then
+            poll_failure="$message: it exited"
+            return 1
+        fi
+        [ "$SECONDS" -lt "$deadline" ] || break
+        sleep "${poll_interval:-0.1}"
     done
-    fail "$message"
+    poll_failure="$message within $wait_seconds s"
+    [ "$status" = 137 ] && poll_failure+=" (the last try of '$*' hung and was stopped after $try_seconds s)"
+    return 1
+}
+# The same, failing the test: wait_until MESSAGE COMMAND...
+wait_until() {
+    poll_until "$@" || fail "$poll_failure"
+}
+
+# Starts a server with its output in NAME.log and waits until the function
+# or command READY succeeds. A server that exits or does not come up in time
+# is stopped and started again, three tries in all; each failed try says
+# why, with the end of its log. Sets `server_pid`.
+#   start_server NAME READY -- COMMAND...
+start_server() {
+    local name=$1 ready=$2 try
+    shift 3
+    for try in 1 2 3; do
+        "$@" >"$work/$name.log" 2>&1 &
+        server_pid=$!
+        pids+=($server_pid)
+        poll_watch=$server_pid poll_until "$name did not come up" "$ready" && return 0
+        stop_server "$server_pid" "$name" "$try"
+    done
+    fail "$name did not come up in three tries"
+}
+# Stops a server that did not come up and says why: stop_server PID NAME TRY
+stop_server() {
+    kill "$1" 2>/dev/null || true
+    { wait "$1"; } 2>/dev/null || true
+    echo "note: try $3: $poll_failure: $(tail -3 "$work/$2.log" 2>/dev/null | tr '\n' ' ')" >&2
 }
 
 # Xvfb on a display number it picks itself among the free ones (-displayfd
 # writes the number once the server listens), openbox as its window manager;
 # exports DISPLAY. The root is white, so that the window's cut corners show.
+# Xvfb keeps its state when its last client goes (-noreset): openbox comes
+# right after the probe that found the server. Both are started again
+# together when either does not come up.
 start_x_display() {
     make_runtime_dir
-    Xvfb -displayfd 3 -screen 0 $((1024 * scale))x$((768 * scale))x24 -wr -nolisten tcp \
-        3>"$work/display" >"$work/xvfb.log" 2>&1 &
-    pids+=($!)
-    wait_until "Xvfb did not start" test -s "$work/display"
-    export DISPLAY=":$(head -1 "$work/display")"
-    wait_until "Xvfb did not answer on $DISPLAY" xdpyinfo >/dev/null 2>&1
-    openbox >"$work/openbox.log" 2>&1 &
-    pids+=($!)
-    wait_until "openbox did not start" window_manager_running
+    local try
+    for try in 1 2 3; do
+        rm -f "$work/display"
+        Xvfb -displayfd 3 -screen 0 $((1024 * scale))x$((768 * scale))x24 -wr -noreset -nolisten tcp \
+            3>"$work/display" >"$work/xvfb.log" 2>&1 &
+        xvfb_pid=$!
+        pids+=($xvfb_pid)
+        if poll_watch=$xvfb_pid poll_until "Xvfb did not start" test -s "$work/display"; then
+            export DISPLAY=":$(head -1 "$work/display")"
+            if poll_watch=$xvfb_pid poll_until "Xvfb did not answer on $DISPLAY" xdpyinfo >/dev/null 2>&1; then
+                openbox >"$work/openbox.log" 2>&1 &
+                openbox_pid=$!
+                pids+=($openbox_pid)
+                poll_watch=$openbox_pid poll_until "openbox did not start" window_manager_running &&
+                    return 0
+                stop_server "$openbox_pid" openbox "$try"
+            fi
+        fi
+        stop_server "$xvfb_pid" xvfb "$try"
+    done
+    fail "no X display came up in three tries"
 }
 # A headless weston with XWayland, which starts its X server at the first X
 # client, as a desktop that starts XWayland on demand does. Sets `socket`
@@ -77,19 +160,16 @@ start_weston_with_xwayland() {
     make_runtime_dir
     socket="qnd-$1-$$"
     shift
-    weston --backend=headless-backend.so --xwayland --socket="$socket" --idle-time=0 "$@" \
-        --log="$work/weston.log" >"$work/weston.out" 2>&1 &
-    weston_pid=$!
-    pids+=($weston_pid)
-    display=
-    for _ in $(seq 100); do
-        # The log appears once weston is up; until then there is nothing to read.
-        display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log" 2>/dev/null | tail -1) || true
-        [ -n "$display" ] && break
-        sleep 0.1
-    done
-    [ -n "$display" ] || fail "weston did not start XWayland: $(cat "$work/weston.log" "$work/weston.out" 2>/dev/null)"
+    # weston logs to its standard error, which start_server keeps.
+    start_server weston xwayland_listening -- \
+        weston --backend=headless-backend.so --xwayland --socket="$socket" --idle-time=0 "$@"
+    weston_pid=$server_pid
+    display=$(xwayland_display)
 }
+xwayland_display() {
+    sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log" 2>/dev/null | tail -1
+}
+xwayland_listening() { [ -n "$(xwayland_display)" ]; }
 # openbox has taken the root window: it announces itself there.
 window_manager_running() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
@@ -118,18 +198,16 @@ start_quendle() {
 
 # Waits for the window and sets `window`, `left`, `top`, `width` and
 # `height` (device pixels); the client area must be 492 x 490 logical pixels.
+quendle_window() { xdotool search --onlyvisible --name '^Quendle$' 2>/dev/null | head -1; }
+quendle_window_shown() { [ -n "$(quendle_window)" ]; }
 find_window() {
     # Looked for every 10 ms (xdotool's own --sync looks twice a second), so
     # that a test can type the moment the window is there.
-    window=
-    for _ in $(seq 2000); do
-        window=$(xdotool search --onlyvisible --name '^Quendle$' 2>/dev/null | head -1) || true
-        [ -n "$window" ] && break
-        sleep 0.01
-    done
-    [ -n "$window" ] || fail "the Quendle window did not appear"
+    poll_interval=0.01 wait_until "the Quendle window did not appear" quendle_window_shown
+    window=$(quendle_window)
+    [ -n "$window" ] || fail "the Quendle window went away as it was found"
     local geometry
-    geometry=$(xwininfo -id "$window")
+    geometry=$(timeout "$try_seconds" xwininfo -id "$window") || fail "xwininfo -id $window failed or hung"
     left=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$geometry")
     top=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$geometry")
     width=$(sed -n 's/.*Width: *//p' <<<"$geometry")
@@ -144,9 +222,9 @@ shot="$work/shot.png"
 # contents are read instead.
 snap() {
     if [ "${snap_window:-}" = yes ]; then
-        import -window "$window" -depth 8 "$shot"
+        timeout "$try_seconds" import -window "$window" -depth 8 "$shot"
     else
-        import -window root -crop "${width}x${height}+$left+$top" -depth 8 "$shot"
+        timeout "$try_seconds" import -window root -crop "${width}x${height}+$left+$top" -depth 8 "$shot"
     fi
     mogrify +repage "$shot"
 }
@@ -185,11 +263,8 @@ expect_cut_corners() {
 # Waits until the pixel shows the colour: the program may be a slow
 # sanitizer build on a loaded machine.
 wait_for_pixel() {
-    for _ in $(seq 100); do
-        snap
-        [ "$(pixel "$1" "$2")" = "$3" ] && return 0
-        sleep 0.1
-    done
+    poll_until "" pixel_is "$1" "$2" "$3" || true
+    snap
     expect_pixel "$@"
 }
 

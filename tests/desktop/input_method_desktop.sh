@@ -31,13 +31,11 @@ start_x_display
 # The bus knows how to start fcitx5, as a desktop's bus does; nothing but
 # the test is to start it.
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
-dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS" >"$work/dbus.log" 2>&1 &
-pids+=($!)
 bus_call() {
     dbus-send --session --print-reply=literal --reply-timeout=2000 "$@" 2>/dev/null
 }
-wait_until "the session bus did not start" \
-    bus_call --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetId >/dev/null
+bus_answers() { bus_call --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetId >/dev/null; }
+start_server dbus bus_answers -- dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS"
 
 # --- fcitx5 with Anthy -------------------------------------------------
 
@@ -79,12 +77,10 @@ context_focused() {
 }
 
 # Only the X11 side and the D-Bus front end Qt's plugin talks to.
-fcitx5 --disable=wayland,waylandim,ibusfrontend,fcitx4frontend,kimpanel,notificationitem,notifications \
-    >"$work/fcitx5.log" 2>&1 &
-fcitx5_pid=$!
-pids+=($fcitx5_pid)
-wait_until "fcitx5 did not come on the bus" fcitx5_on_bus
-wait_until "fcitx5 did not load Anthy" grep -q 'Loaded addon anthy' "$work/fcitx5.log"
+fcitx5_ready() { fcitx5_on_bus && grep -q 'Loaded addon anthy' "$work/fcitx5.log"; }
+start_server fcitx5 fcitx5_ready -- \
+    fcitx5 --disable=wayland,waylandim,ibusfrontend,fcitx4frontend,kimpanel,notificationitem,notifications
+fcitx5_pid=$server_pid
 
 # --- Quendle -------------------------------------------------------------
 

@@ -10,8 +10,14 @@
 #
 #   fresh_root_check.sh PACKAGE_DEB ARTEFACT_DIR
 #
-# Needs root (or user namespaces that mmdebstrap can use) and the Debian
-# mirror the apt sources name. ARTEFACT_DIR keeps the screenshots.
+# As root, mmdebstrap makes the root as root. As an ordinary user it makes it
+# in a user namespace (its root a subordinate id of the user, from
+# /etc/subuid and /etc/subgid through newuidmap), and where the user has no
+# such namespace the check is skipped with a line saying why and how to run
+# it. The namespace's root cannot read or write the user's checkout, so the
+# scripts and the package are staged in a folder of /tmp it may read, its
+# screenshots written into one it may write, and handed back into
+# ARTEFACT_DIR at the end. Needs the Debian mirror the apt sources name.
 # The script runs itself once more inside mmdebstrap, as its customize hook,
 # while the root's /proc, /sys and /dev are mounted:
 #   fresh_root_check.sh --inside ROOT ARTEFACT_DIR
@@ -19,21 +25,56 @@ set -euo pipefail
 
 suite=bookworm
 
+# Why mmdebstrap cannot make a root as this user, or nothing when it can.
+no_namespace_root() {
+    local why
+    if ! command -v newuidmap >/dev/null || ! command -v newgidmap >/dev/null; then
+        echo "newuidmap and newgidmap (package uidmap) are missing"
+    elif ! why=$(unshare --map-auto --map-root-user true 2>&1); then
+        echo "no user namespace with subordinate ids for $(id -un): ${why:-unshare failed}" |
+            tr '\n' ' ' | sed 's/ *$//'
+    fi
+}
+
 if [ "${1:-}" != --inside ]; then
     deb=$(realpath "$1")
     artefact_dir=$(realpath -m "$2")
     [ -f "$deb" ] || { echo "FAIL: no package $1" >&2; exit 1; }
+    mode=root
+    if [ "$(id -u)" -ne 0 ]; then
+        why=$(no_namespace_root)
+        if [ -n "$why" ]; then
+            echo "fresh root check skipped: $why; as root it runs: sudo $0 $1 $2 (or sudo make package-check)"
+            exit 0
+        fi
+        mode=unshare
+    fi
     sources=()
     for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
         [ -s "$f" ] && sources+=("$f")
     done
     [ ${#sources[@]} -gt 0 ] || { echo "FAIL: no apt sources on this machine" >&2; exit 1; }
+    here=$(dirname "$(realpath "$0")")
+    stage=$(mktemp -d /tmp/qnd_fresh_root_XXXXXX)
+    trap 'rm -rf "$stage"' EXIT
+    mkdir "$stage/install" "$stage/desktop" "$stage/artefacts"
+    cp "$0" "$stage/install/"
+    cp "$here/../desktop/desktop_session.sh" "$here/../desktop/lsan.supp" "$stage/desktop/"
+    cp "$deb" "$stage/"
+    chmod -R a+rX "$stage"
+    chmod 1777 "$stage/artefacts"
     started=$(date +%s)
-    mmdebstrap --mode=auto --variant=minbase --quiet \
-        --include="$deb" --hook-dir=/usr/share/mmdebstrap/hooks/file-mirror-automount \
-        --customize-hook="bash '$(realpath "$0")' --inside \"\$1\" '$artefact_dir'" \
-        "$suite" /dev/null "${sources[@]}"
-    echo "fresh root check passed in $(($(date +%s) - started)) s; screenshots in $artefact_dir"
+    status=0
+    mmdebstrap --mode=$mode --variant=minbase --quiet \
+        --include="$stage/$(basename "$deb")" --hook-dir=/usr/share/mmdebstrap/hooks/file-mirror-automount \
+        --customize-hook="bash '$stage/install/$(basename "$0")' --inside \"\$1\" '$stage/artefacts'" \
+        "$suite" /dev/null "${sources[@]}" || status=$?
+    if [ -n "$(ls -A "$stage/artefacts")" ]; then
+        mkdir -p "$artefact_dir"
+        cp "$stage/artefacts"/* "$artefact_dir/"
+    fi
+    [ "$status" = 0 ] || { echo "FAIL: the fresh root check failed (mmdebstrap --mode=$mode, status $status)" >&2; exit "$status"; }
+    echo "fresh root check passed in $(($(date +%s) - started)) s (mmdebstrap --mode=$mode); screenshots in $artefact_dir"
     exit 0
 fi
 
