@@ -114,11 +114,12 @@ start_server() {
     done
     fail "$name did not come up in three tries"
 }
-# Stops a server that did not come up and says why: stop_server PID NAME TRY
+# Stops a server that did not come up and, given why, says so with the end
+# of its log: stop_server PID [NAME TRY]
 stop_server() {
     kill "$1" 2>/dev/null || true
     { wait "$1"; } 2>/dev/null || true
-    echo "note: try $3: $poll_failure: $(tail -3 "$work/$2.log" 2>/dev/null | tr '\n' ' ')" >&2
+    [ -z "${2:-}" ] || echo "note: try $3: $poll_failure: $(tail -3 "$work/$2.log" 2>/dev/null | tr '\n' ' ')" >&2
 }
 
 # Xvfb on a display number it picks itself among the free ones (-displayfd
@@ -142,9 +143,12 @@ start_x_display() {
                 openbox >"$work/openbox.log" 2>&1 &
                 openbox_pid=$!
                 pids+=($openbox_pid)
-                poll_watch=$openbox_pid poll_until "openbox did not start" window_manager_running &&
+                if poll_watch=$openbox_pid poll_until "openbox did not start" window_manager_running; then
                     return 0
+                fi
                 stop_server "$openbox_pid" openbox "$try"
+                stop_server "$xvfb_pid"
+                continue
             fi
         fi
         stop_server "$xvfb_pid" xvfb "$try"
