@@ -20,10 +20,11 @@ packages=(
 # Real input methods with Japanese engines (fcitx5 with Anthy, IBus with
 # Mozc), a private session bus and the tools the desktop tests drive them
 # with (gdbus talks to IBus's own bus); lintian and mmdebstrap for the
-# package check; the formatter the format check runs. Only the tests get them: make run leaves the user's input
+# package check, with uidmap for the user namespace an ordinary user makes
+# its root in; the formatter the format check runs. Only the tests get them: make run leaves the user's input
 # method as it is.
 test_packages=(fcitx5 fcitx5-anthy fcitx5-frontend-qt6 ibus ibus-mozc libglib2.0-bin
-               dbus-daemon dbus-bin xclip lintian mmdebstrap
+               dbus-daemon dbus-bin xclip lintian mmdebstrap uidmap
                clang-format)
 [ "${1:-}" = test ] && packages+=("${test_packages[@]}")
 
