@@ -30,10 +30,13 @@ no_namespace_root() {
     local why
     if ! command -v newuidmap >/dev/null || ! command -v newgidmap >/dev/null; then
         echo "newuidmap and newgidmap (package uidmap) are missing"
-    elif ! why=$(unshare --map-auto --map-root-user true 2>&1); then
-        echo "no user namespace with subordinate ids for $(id -un): ${why:-unshare failed}" |
-            tr '\n' ' ' | sed 's/ *$//'
-    fi
+    elif ! why=$(unshare --user true 2>&1); then
+        echo "no user namespace for $(id -un): ${why:-unshare failed}"
+    # Bounded: where the namespace cannot be made, unshare's helper that would
+    # map the ids can be left waiting for it for ever.
+    elif ! why=$(timeout 10 unshare --map-auto --map-root-user true 2>&1); then
+        echo "no subordinate ids for $(id -un) in /etc/subuid and /etc/subgid: ${why:-unshare failed}"
+    fi | tr '\n' ' ' | sed 's/ *$//'
 }
 
 if [ "${1:-}" != --inside ]; then
