@@ -20,9 +20,9 @@
 #include "synthetic_cards.h"
 
 #include <carddata/carddata.h>
-#include <carddata/search.h>
-#include <carddata/search_copy.h>
-#include <carddata/worker_pool.h>
+#include <search/search.h>
+#include <search/search_copy.h>
+#include <search/worker_pool.h>
 #include <text/cp932.h>
 
 #include <benchmark/benchmark.h>

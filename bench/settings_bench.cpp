@@ -59,7 +59,7 @@ void BM_SaveOneChange(benchmark::State& state)
     Settings settings = LoadSettings(Ini().Dir());
     Settings saved = settings;
     for (auto _ : state) {
-        settings.Online = !settings.Online;
+        settings.online = !settings.online;
         SaveSettings(settings, Ini().Dir(), &saved);
     }
 }

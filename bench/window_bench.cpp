@@ -23,11 +23,11 @@
 #include "synthetic_cards.h"
 
 #include <carddata/carddata.h>
-#include <carddata/worker_pool.h>
 #include <main_window/card_panel.h>
 #include <main_window/keyword_box.h>
 #include <main_window/main_window.h>
 #include <main_window/result_grid.h>
+#include <search/worker_pool.h>
 #include <text/cp932.h>
 
 #include <QApplication>

@@ -4,8 +4,8 @@
 // at '|' into lines for the folded copy, which must come out the same
 // folded in one run or in several. Every candidate from every start is
 // compared, so that matches fall at every place of a vector step.
-#include <carddata/candidate_scan.h>
-#include <carddata/search_copy.h>
+#include <search/candidate_scan.h>
+#include <search/search_copy.h>
 
 #include <cstdint>
 #include <cstdlib>

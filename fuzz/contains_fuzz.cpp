@@ -2,8 +2,8 @@
 // runs and the scan split into 1, 2, 3 and 8 runs on a pool, against a plain
 // reference: the input's first byte says where the part ends; the rest is the
 // text, also split at '|' into card lines for the index.
-#include <carddata/search.h>
-#include <carddata/worker_pool.h>
+#include <search/search.h>
+#include <search/worker_pool.h>
 #include <text/cp932.h>
 #include <text/linelist.h>
 
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string katakana = qnd::ToKatakana(part);
     static qnd::WorkerPool pool(4); // made once, as the program makes it
     for (qnd::Scanner scanner : qnd::AvailableScanners()) {
-        qnd::SearchIndex index(scanner);
+        qnd::LineSearcher index(scanner);
         for (std::size_t runs : {1, 2, 3, 8}) {
             qnd::LineList results;
             index.Search(lines, part, results, &pool, runs);

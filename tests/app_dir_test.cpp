@@ -65,7 +65,7 @@ TEST(SetUpAppDir, FinishesAStoppedUpdateAndClearsItsLeftoversFirst)
     EXPECT_TRUE(setup.error.isEmpty()) << setup.error.toStdString();
     for (std::size_t i = 0; i < bytes.size(); ++i)
         EXPECT_EQ(ReadFileBytes(appDir + qnd::kUpdateDataFiles[i].storedName), bytes[i]);
-    EXPECT_EQ(qnd::LoadSettings(appDir).DataVer, "7");
+    EXPECT_EQ(qnd::LoadSettings(appDir).dataVer, "7");
     EXPECT_FALSE(fs::exists(userDir / qnd::kUpdateJournalName));
     EXPECT_FALSE(fs::exists(userDir / ".revlist.csv.Stale0"));
 }

@@ -4,13 +4,13 @@
 // table without redrawing the artwork (or the other way round) fails here.
 // Colours are written out, 0xBBGGRR.
 
+#include <look/dialog_layout.h>
 #include <look/layout_places.h>
+#include <look/main_window_layout.h>
+#include <look/panel_layout.h>
+#include <look/settings_dialog_layout.h>
 #include <main_window/card_panel.h> // RangeCellRect
-#include <main_window/main_window_layout.h>
-#include <main_window/panel_layout.h>
-#include <platform/canvas.h> // PointsToPixels
-#include <settings_dialog/settings_dialog_layout.h>
-#include <skinned_dialog/dialog_layout.h>
+#include <platform/canvas.h>        // PointsToPixels
 
 #include "support/pixels.h"
 

@@ -3,6 +3,7 @@
 // shows where it came from, pixel comparisons, the bars' expected segments,
 // and the fixtures that draw a whole panel at device pixel ratio 1 and 2.
 
+#include <main_window/card_number.h>
 #include <main_window/card_panel.h>
 
 #include "support/card_fields.h"

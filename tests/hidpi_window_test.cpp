@@ -2,10 +2,10 @@
 // QT_SCALE_FACTOR=2): drawn at the device's resolution at their logical
 // size, and every hit area where it is at 1, whichever device pixel of a
 // logical pixel the pointer is on.
+#include <dialogs/message_dialog.h>
 #include <main_window/keyword_box.h>
 #include <main_window/main_window.h>
 #include <main_window/result_grid.h>
-#include <message_dialog/message_dialog.h>
 
 #include <carddata/carddata.h>
 #include <platform/speed_button.h>
@@ -96,9 +96,9 @@ TEST_F(AtRatioTwo, LampHitAreaEdgesHoldOnEveryDevicePixel)
                  {23, 35, false}, {8, 28, false}, {22, 42, false}};
     for (const auto& c : cases) {
         for (double within : kWithinPixel) {
-            const bool before = window_->currentSettings().Online;
+            const bool before = window_->currentSettings().online;
             Click(window_.get(), QPointF(c.x + within, c.y + within));
-            EXPECT_EQ(window_->currentSettings().Online != before, c.toggles)
+            EXPECT_EQ(window_->currentSettings().online != before, c.toggles)
                 << "(" << c.x << ", " << c.y << ") + " << within;
         }
     }

@@ -215,7 +215,7 @@ TEST_P(OnlineLampPress, TogglesExactlyInsideItsHitArea)
     const LampPress press = GetParam();
     MainWindow& window = Open();
     Press(press.x, press.y, press.button);
-    EXPECT_EQ(window.currentSettings().Online, press.toggles);
+    EXPECT_EQ(window.currentSettings().online, press.toggles);
     EXPECT_EQ(PixelAt(window.backBuffer(), 15, 38), press.toggles ? kLampOnline : kLampOff);
     EXPECT_EQ(std::filesystem::exists(dir_.File(kSettingsFileName)), press.toggles);
 }
@@ -237,7 +237,7 @@ TEST_F(MainWindowTest, LampsStartFromTheStoredSettingsAndEachToggleIsSaved)
     EXPECT_EQ(PixelAt(window.backBuffer(), 68, 38), kLampOff);
 
     Press(68, 38);
-    EXPECT_TRUE(window.currentSettings().StayOnTop);
+    EXPECT_TRUE(window.currentSettings().stayOnTop);
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(PixelAt(window.backBuffer(), 68, 38), kLampStayOnTop);
@@ -290,7 +290,7 @@ TEST_F(MainWindowTest, ASettingsFileThatCannotBeWrittenIsReportedOnceAndTheToggl
     ASSERT_EQ(reports_.size(), 1u);
     EXPECT_EQ(reports_[0], QString::fromStdString(dir_.File(kSettingsFileName)) +
                                QString::fromUtf8(" に書き込めません"));
-    EXPECT_TRUE(window.currentSettings().Online);
+    EXPECT_TRUE(window.currentSettings().online);
     EXPECT_EQ(PixelAt(window.backBuffer(), 15, 38), kLampOnline);
     // The program runs on: the next toggle works and is saved.
     Press(68, 38);
@@ -318,9 +318,9 @@ TEST_F(MainWindowTest, ApplyOptionsStoresAppliesAndSavesKeepingTheContents)
     const QString text = window.cardTextView()->toPlainText();
 
     window.applyOptions(
-        {.OnlineUpdate = false, .AutoIMEControl = false, .AutoFocus = false, .noScrollBar = true});
-    EXPECT_FALSE(window.currentSettings().OnlineUpdate);
-    EXPECT_FALSE(window.currentSettings().AutoFocus);
+        {.onlineUpdate = false, .autoImeControl = false, .autoFocus = false, .noScrollBar = true});
+    EXPECT_FALSE(window.currentSettings().onlineUpdate);
+    EXPECT_FALSE(window.currentSettings().autoFocus);
     EXPECT_EQ(window.keywordBox()->imeMode(), ImeMode::AsUserLeft);
     EXPECT_EQ(window.resultGrid()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(window.cardTextView()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -329,7 +329,7 @@ TEST_F(MainWindowTest, ApplyOptionsStoresAppliesAndSavesKeepingTheContents)
     EXPECT_EQ(LoadSettings(window.appDir()), window.currentSettings());
 
     window.applyOptions(
-        {.OnlineUpdate = true, .AutoIMEControl = true, .AutoFocus = true, .noScrollBar = false});
+        {.onlineUpdate = true, .autoImeControl = true, .autoFocus = true, .noScrollBar = false});
     EXPECT_NE(window.resultGrid()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_NE(window.cardTextView()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(LoadSettings(window.appDir()), window.currentSettings());
@@ -352,10 +352,10 @@ TEST_F(MainWindowTest, ActivationWithOnlineUpdateOffLeavesTheUpdateForLaterAndFo
     // Switched on later in the run, the next activation tries the update
     // once (the offline client stops it at once).
     window.applyOptions(
-        {.OnlineUpdate = true, .AutoIMEControl = true, .AutoFocus = true, .noScrollBar = false});
+        {.onlineUpdate = true, .autoImeControl = true, .autoFocus = true, .noScrollBar = false});
     window.activate();
     EXPECT_FALSE(window.firstActivation());
-    EXPECT_FALSE(window.updating());
+    EXPECT_FALSE(window.isUpdating());
     EXPECT_TRUE(reports_.empty());
 }
 
@@ -417,7 +417,7 @@ TEST_F(MainWindowTest, FifosInPlaceOfItsFilesHoldNeitherStartUpNorTheOnlineLamp)
     test::FifoWatch watch(fifos, std::chrono::seconds(5));
     Press(15, 38);
     EXPECT_FALSE(watch.TimedOut()) << "the ONLINE lamp waited on a FIFO";
-    EXPECT_TRUE(window.currentSettings().Online);
+    EXPECT_TRUE(window.currentSettings().online);
     EXPECT_EQ(window.data().CardList().Count(), cards);
     EXPECT_NE(StoredSettings().find("Online=1"), std::string::npos);
     EXPECT_TRUE(reports_.empty());
@@ -450,7 +450,7 @@ TEST_F(MainWindowTest, DataFilesTooLargeToReadAreNamedInOneReport)
     ASSERT_EQ(reports_.size(), 2u);
     EXPECT_EQ(reports_[1], tooLarge(kRevisionFileName));
     EXPECT_GT(window.data().CardList().Count(), 90u);
-    EXPECT_TRUE(window.currentSettings().Online);
+    EXPECT_TRUE(window.currentSettings().online);
 }
 
 // Out of memory, in a child process of this test program under an address
@@ -490,7 +490,7 @@ TEST_F(MainWindowTest, DataFilesTooLargeToReadAreNamedInOneReport)
     ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
 
     QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(15, 38));
-    EXPECT_FALSE(window.currentSettings().Online) << "the lamp must show the list it kept";
+    EXPECT_FALSE(window.currentSettings().online) << "the lamp must show the list it kept";
     EXPECT_EQ(PixelAt(window.backBuffer(), 15, 38), kLampOff);
     EXPECT_EQ(window.data().CardList().Count(), cards);
     ASSERT_EQ(reports.size(), 1u);

@@ -2,7 +2,7 @@
 // message dialog shows it: both lines drawn, and all of their ink inside the
 // message's box, without touching its sides (a line too wide would be cut
 // there). Built twice: at scale 1 and at QT_SCALE_FACTOR=2.
-#include <message_dialog/message_dialog.h>
+#include <dialogs/message_dialog.h>
 #include <update/online_update.h>
 
 #include "support/pixels.h"

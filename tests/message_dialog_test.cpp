@@ -1,6 +1,6 @@
 // The message dialog: its answers, its buttons, its message, its drag strip
 // and place, and the pictures both dialogs are drawn from.
-#include <message_dialog/message_dialog.h>
+#include <dialogs/message_dialog.h>
 #include <update_progress/update_progress_dialog.h>
 
 #include <platform/speed_button.h>

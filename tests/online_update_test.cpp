@@ -1,8 +1,8 @@
 #include <update/online_update.h>
+#include <update/progress_text.h>
 #include <update/update_manifest.h>
 #include <update/update_signing.h>
 #include <update/update_store.h>
-#include <update_progress/progress_text.h>
 
 #include <fileio/file_error.h>
 #include <text/commatext.h>
@@ -53,7 +53,6 @@ struct Question {
     std::string message;
     qnd::MessageKind kind;
     qnd::ButtonSet buttons;
-    bool updatingWhileAsked;
 };
 
 // What AppDir holds before the update.
@@ -95,9 +94,9 @@ protected:
         fs::create_directory(serverRoot_.Path() / "qnd");
         for (const auto& [name, bytes] : kOldFiles)
             WriteFileBytes(appDir_.File(name), bytes);
-        settings_.DataVer = "1";
+        settings_.dataVer = "1";
         qnd::SaveSettings(settings_, appDirPath_);
-        data_.LoadCardList(appDirPath_ + qnd::kCardFileName, settings_.Online);
+        data_.LoadCardList(appDirPath_ + qnd::kCardFileName, settings_.online);
         data_.LoadExplanationList(appDirPath_ + qnd::kExplanationFileName);
         data_.SearchCards("OldCard");
     }
@@ -135,11 +134,11 @@ protected:
     {
         qnd::AskUser ask = [this](std::string_view message, qnd::MessageKind kind,
                                   qnd::ButtonSet buttons) {
-            questions_.push_back({std::string(message), kind, buttons, updating_});
+            questions_.push_back({std::string(message), kind, buttons});
             return answer_;
         };
-        return qnd::RunOnlineUpdate({data_, settings_, updating_}, onlineClient_, baseUrl, ask,
-                                    transfers, checks_, &cause_);
+        return qnd::RunOnlineUpdate({data_, settings_}, onlineClient_, baseUrl, ask, transfers,
+                                    checks_, &cause_);
     }
     qnd::UpdateResult RunFrom(const std::string& baseUrl)
     {
@@ -152,7 +151,7 @@ protected:
     {
         for (const ServedFile& file : kNewFiles)
             EXPECT_EQ(AppFile(file.storedName), file.stored) << file.storedName;
-        EXPECT_EQ(settings_.DataVer, "2");
+        EXPECT_EQ(settings_.dataVer, "2");
         EXPECT_EQ(StoredDataVer(), "2");
         EXPECT_EQ(data_.CardList().Count(), 2u);
     }
@@ -161,29 +160,28 @@ protected:
     {
         for (const auto& [name, bytes] : kOldFiles)
             WriteFileBytes(appDir_.File(name), bytes);
-        settings_.DataVer = "1";
+        settings_.dataVer = "1";
         qnd::SaveSettings(settings_, appDirPath_);
-        data_.LoadCardList(appDirPath_ + qnd::kCardFileName, settings_.Online);
+        data_.LoadCardList(appDirPath_ + qnd::kCardFileName, settings_.online);
     }
     // Nothing changed.
     void ExpectVersionOneKept()
     {
         ExpectOldFiles();
-        EXPECT_EQ(settings_.DataVer, "1");
+        EXPECT_EQ(settings_.dataVer, "1");
         EXPECT_EQ(StoredDataVer(), "1");
         EXPECT_EQ(data_.CardList().Lines(), kOldCardList);
-        EXPECT_FALSE(updating_);
     }
 
     qnd::UpdateResult Run(const qnd::DownloadClient& client)
     {
         qnd::AskUser ask = [this](std::string_view message, qnd::MessageKind kind,
                                   qnd::ButtonSet buttons) {
-            questions_.push_back({std::string(message), kind, buttons, updating_});
+            questions_.push_back({std::string(message), kind, buttons});
             return answer_;
         };
-        return qnd::RunOnlineUpdate({data_, settings_, updating_}, client, server_.BaseUrl(), ask,
-                                    checks_, &cause_);
+        return qnd::RunOnlineUpdate({data_, settings_}, client, server_.BaseUrl(), ask, checks_,
+                                    &cause_);
     }
     qnd::UpdateResult Run() { return Run(onlineClient_); }
 
@@ -209,7 +207,7 @@ protected:
         return names;
     }
 
-    std::string StoredDataVer() const { return qnd::LoadSettings(appDirPath_).DataVer; }
+    std::string StoredDataVer() const { return qnd::LoadSettings(appDirPath_).dataVer; }
 
     TempDir serverRoot_{"qnd_update_server_"};
     TempDir appDir_{"qnd_update_app_"};
@@ -218,7 +216,6 @@ protected:
     std::string appDirPath_ = appDir_.Path().string() + "/";
     qnd::CardData data_{appDirPath_};
     qnd::Settings settings_;
-    bool updating_ = false;
     qnd::DialogAnswer answer_ = qnd::DialogAnswer::Ok;
     std::vector<Question> questions_;
     qnd::UpdateChecks checks_;                             // no key unless a test gives one
@@ -274,7 +271,7 @@ TEST(VersionOrderTest, ComparesUnsignedBytesAsText)
 TEST_F(OnlineUpdateTest, CompletedUpdateStoresRecordsAndReloads)
 {
     ServeVersionTwo();
-    settings_.Online = true;
+    settings_.online = true;
     const std::vector<std::string> resultsBefore = data_.ResultList().Lines();
 
     EXPECT_EQ(Run(), qnd::UpdateResult::Done);
@@ -284,13 +281,11 @@ TEST_F(OnlineUpdateTest, CompletedUpdateStoresRecordsAndReloads)
                                          Sjis("アップデートを行いますか？"));
     EXPECT_EQ(questions_[0].kind, qnd::MessageKind::Info);
     EXPECT_EQ(questions_[0].buttons, qnd::ButtonSet::OkCancel);
-    EXPECT_TRUE(questions_[0].updatingWhileAsked);
-    EXPECT_FALSE(updating_);
     EXPECT_EQ(server_.Requests(), kAllRequests);
 
     for (const ServedFile& file : kNewFiles)
         EXPECT_EQ(AppFile(file.storedName), file.stored) << file.storedName;
-    EXPECT_EQ(settings_.DataVer, "2");
+    EXPECT_EQ(settings_.dataVer, "2");
     EXPECT_EQ(StoredDataVer(), "2");
 
     // Reloaded with the new revisions applied, comments stripped; the shown
@@ -326,7 +321,7 @@ TEST_F(OnlineUpdateTest, AsksOnlyForANewerVersionAndFetchesNothingMoreWhenDeclin
         SCOPED_TRACE(c.serverVersion);
         Serve(qnd::kVersionFilePath, c.serverVersion);
         if (c.dataVer) {
-            settings_.DataVer = *c.dataVer;
+            settings_.dataVer = *c.dataVer;
             qnd::SaveSettings(settings_, appDirPath_);
         } else {
             WriteFileBytes(appDir_.File(qnd::kSettingsFileName), "[qnd]\r\nOnline=0\r\n");
@@ -342,7 +337,6 @@ TEST_F(OnlineUpdateTest, AsksOnlyForANewerVersionAndFetchesNothingMoreWhenDeclin
         EXPECT_EQ(std::vector<std::string>(requests.begin() + requestsBefore, requests.end()),
                   std::vector<std::string>{"/qnd/newest.dat"});
         EXPECT_EQ(StoredDataVer(), storedBefore);
-        EXPECT_FALSE(updating_);
         ExpectOldFiles();
         EXPECT_EQ(data_.CardList().Lines(), kOldCardList);
     }
@@ -366,8 +360,7 @@ TEST_F(OnlineUpdateTest, VersionFileNotReceivedIsNoResponse)
             Serve(qnd::kVersionFilePath, *versionFile);
         EXPECT_EQ(Run(), qnd::UpdateResult::NoResponse);
         EXPECT_TRUE(questions_.empty());
-        EXPECT_EQ(settings_.DataVer, "1");
-        EXPECT_FALSE(updating_);
+        EXPECT_EQ(settings_.dataVer, "1");
         ExpectOldFiles();
     }
 }
@@ -403,10 +396,9 @@ TEST_F(OnlineUpdateTest, AFileNotReceivedLeavesEveryFileAsItWas)
             std::vector<std::string>(requests.begin() + requestsBefore, requests.end()),
             std::vector<std::string>(kAllRequests.begin(), kAllRequests.begin() + c.requests));
         ExpectOldFiles();
-        EXPECT_EQ(settings_.DataVer, "1");
+        EXPECT_EQ(settings_.dataVer, "1");
         EXPECT_EQ(StoredDataVer(), "1");
         EXPECT_EQ(data_.CardList().Lines(), kOldCardList);
-        EXPECT_FALSE(updating_);
     }
 }
 
@@ -817,8 +809,7 @@ TEST_F(OnlineUpdateTest, NoConnectionTouchesNothing)
     EXPECT_EQ(Run(offline), qnd::UpdateResult::NoConnection);
     EXPECT_TRUE(server_.Requests().empty());
     EXPECT_TRUE(questions_.empty());
-    EXPECT_FALSE(updating_);
-    EXPECT_EQ(settings_.DataVer, "1");
+    EXPECT_EQ(settings_.dataVer, "1");
     ExpectOldFiles();
 }
 
@@ -856,10 +847,9 @@ TEST_F(OnlineUpdateTest, SettingsThatCannotBeSavedThrowAfterTheFilesAreStored)
     } catch (const qnd::FileError& error) {
         EXPECT_EQ(std::string(error.what()), iniPath + " に書き込めません");
     }
-    EXPECT_FALSE(updating_);
     for (const ServedFile& file : kNewFiles)
         EXPECT_EQ(AppFile(file.storedName), file.stored) << file.storedName;
-    EXPECT_EQ(settings_.DataVer, "2");
+    EXPECT_EQ(settings_.dataVer, "2");
     EXPECT_EQ(data_.CardList().Lines(), kOldCardList);
 
     // The journal stays, so the next start records the version once the

@@ -9,7 +9,7 @@
 #include <platform/window_shape.h>
 
 #include <fileio/file_error.h>
-#include <main_window/panel_layout.h>
+#include <look/panel_layout.h>
 
 #include <support/pixels.h>
 #include <support/test_support.h>

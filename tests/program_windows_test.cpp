@@ -42,11 +42,11 @@ struct Option {
 };
 
 const std::array<Option, 4> kOptions{{
-    {"Quendle起動時にオンラインアップデートを行う。", "OnlineUpdate", &ConfigOptions::OnlineUpdate},
+    {"Quendle起動時にオンラインアップデートを行う。", "OnlineUpdate", &ConfigOptions::onlineUpdate},
     {"キーワード入力時、自動的に日本語入力にする。", "AutoIMEControl",
-     &ConfigOptions::AutoIMEControl},
+     &ConfigOptions::autoImeControl},
     {"アクティブ復帰時、フォーカスをキーワード入力欄に移す。", "AutoFocus",
-     &ConfigOptions::AutoFocus},
+     &ConfigOptions::autoFocus},
     {"スクロールバーを頑なに表示しない。", "noScrollBar", &ConfigOptions::noScrollBar},
 }};
 
@@ -130,7 +130,7 @@ TEST(ProgramWindows, EachDialogOptionReachesItsOwnSettingControlAndKey)
             EXPECT_NE(saved.find(line), std::string::npos) << line;
         }
         EXPECT_EQ(windows.mainWindow.keywordBox()->imeMode(),
-                  chosen.AutoIMEControl ? ImeMode::Hiragana : ImeMode::AsUserLeft);
+                  chosen.autoImeControl ? ImeMode::Hiragana : ImeMode::AsUserLeft);
         const Qt::ScrollBarPolicy hidden = Qt::ScrollBarAlwaysOff;
         EXPECT_EQ(windows.mainWindow.resultGrid()->verticalScrollBarPolicy() == hidden,
                   chosen.noScrollBar);

@@ -483,7 +483,7 @@ TEST(UpdateSite, OffersANewerVersionWithMoreCards)
 {
     const LineList version = SiteLines(kVersionFilePath);
     ASSERT_FALSE(version.Empty());
-    EXPECT_TRUE(IsNewerVersion(version.Get(0), Settings{}.DataVer)) << version.Get(0);
+    EXPECT_TRUE(IsNewerVersion(version.Get(0), Settings{}.dataVer)) << version.Get(0);
     for (const auto& file : kUpdateDataFiles)
         EXPECT_FALSE(SiteLines(file.serverPath).Empty()) << file.serverPath;
 

@@ -4,8 +4,8 @@
 
 #include <carddata/carddata.h>
 #include <carddata/cardrecord.h>
-#include <carddata/search.h>
 #include <fileio/whole_file.h>
+#include <search/search.h>
 #include <text/commatext.h>
 #include <text/cp932.h>
 #include <text/linelist.h>

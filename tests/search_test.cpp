@@ -1,8 +1,8 @@
 // Keyword search: the containment rule and the index that makes it fast.
 #include <carddata/carddata.h>
-#include <carddata/search.h>
-#include <carddata/search_copy.h>
-#include <carddata/worker_pool.h>
+#include <search/search.h>
+#include <search/search_copy.h>
+#include <search/worker_pool.h>
 #include <text/cp932.h>
 
 #include <gtest/gtest.h>
@@ -71,7 +71,7 @@ LineList MakeLines(const std::vector<std::string>& lines)
     return list;
 }
 
-std::vector<std::string> Search(SearchIndex& index, const LineList& lines,
+std::vector<std::string> Search(LineSearcher& index, const LineList& lines,
                                 const std::string& keyword, WorkerPool* pool = nullptr,
                                 std::size_t runs = 0)
 {
@@ -80,14 +80,14 @@ std::vector<std::string> Search(SearchIndex& index, const LineList& lines,
     return results.Lines();
 }
 
-TEST(SearchIndex, KanaKeywordsAndOrder)
+TEST(LineSearcher, KanaKeywordsAndOrder)
 {
     const std::string kataLine = "1," + Sjis("カタナ") + ",x";
     const std::string hiraLine = "2," + Sjis("かたな") + ",x";
     const std::string mixedLine = "3," + Sjis("カたな") + ",x"; // neither form as a whole
     const std::string otherLine = "4,blade,x";
     const LineList lines = MakeLines({kataLine, hiraLine, mixedLine, otherLine, kataLine});
-    SearchIndex index;
+    LineSearcher index;
 
     EXPECT_EQ(Search(index, lines, Sjis("かたな")),
               (std::vector<std::string>{kataLine, hiraLine, kataLine}))
@@ -102,12 +102,12 @@ TEST(SearchIndex, KanaKeywordsAndOrder)
     // A keyword ending in a lone lead byte matches the first byte of a text
     // character; folding that character to katakana must not lose the match.
     const LineList kana = MakeLines({Sjis("かか"), Sjis("カカ")});
-    SearchIndex kanaIndex;
+    LineSearcher kanaIndex;
     EXPECT_EQ(Search(kanaIndex, kana, Sjis("か") + "\x82"),
               (std::vector<std::string>{Sjis("かか")}));
 }
 
-TEST(SearchIndex, RenewedWhenTheCardListChanges)
+TEST(LineSearcher, RenewedWhenTheCardListChanges)
 {
     const test::TempDir temp("qnd_search_");
     const std::string dir = temp.Path().string() + "/";
@@ -206,7 +206,7 @@ std::string ScannerName(Scanner scanner)
 // few bytes to past two vector widths, so that matches fall at every place of
 // a vector step, across step ends and at the very end of the copy; half the
 // lists come from one loaded block, as the card file does.
-TEST(SearchIndex, AgreesWithTheLineByLineRule)
+TEST(LineSearcher, AgreesWithTheLineByLineRule)
 {
     WorkerPool pool(4);
     for (Scanner scanner : AvailableScanners()) {
@@ -226,7 +226,7 @@ TEST(SearchIndex, AgreesWithTheLineByLineRule)
                 lines = MakeLines(raw);
             else
                 lines.LoadFromBytes(bytes);
-            SearchIndex index(scanner);
+            LineSearcher index(scanner);
             for (int k = 0; k < 10; ++k) {
                 const std::string keyword = RandomText(rng, k < 5 ? 2 : 4);
                 const std::vector<std::string> expected = ByTheRule(raw, keyword);
@@ -370,7 +370,7 @@ TEST(SearchCopy, SameWhateverTheRuns)
 // new lines' results; a shorter list after a longer one leaves no stale hit.
 // The first file is large enough to be split and folded in pieces on the
 // pool's threads.
-TEST(SearchIndex, LoadMakesTheCopyAndReloadsReuseIt)
+TEST(LineSearcher, LoadMakesTheCopyAndReloadsReuseIt)
 {
     const test::TempDir temp("qnd_search_");
     const std::string dir = temp.Path().string() + "/";

@@ -1,6 +1,6 @@
 // The settings dialog: its four boxes, OK and Cancel with the main window's
 // applyOptions, a failing save, the keys, the drag strip and its place.
-#include <settings_dialog/settings_dialog.h>
+#include <dialogs/settings_dialog.h>
 
 #include <platform/speed_button.h>
 
@@ -30,15 +30,15 @@ using Options = std::array<bool, 4>;
 
 ConfigOptions ToConfig(const Options& states)
 {
-    return {.OnlineUpdate = states[0],
-            .AutoIMEControl = states[1],
-            .AutoFocus = states[2],
+    return {.onlineUpdate = states[0],
+            .autoImeControl = states[1],
+            .autoFocus = states[2],
             .noScrollBar = states[3]};
 }
 
 Options FromConfig(const ConfigOptions& options)
 {
-    return {options.OnlineUpdate, options.AutoIMEControl, options.AutoFocus, options.noScrollBar};
+    return {options.onlineUpdate, options.autoImeControl, options.autoFocus, options.noScrollBar};
 }
 
 // The dialog over a recording applyOptions and a reporter that collects

@@ -61,22 +61,22 @@ protected:
     std::string appDir_ = dir_.Path().string() + "/";
 };
 
-const qnd::Settings kDefaults{.Online = false,
-                              .StayOnTop = false,
-                              .OnlineUpdate = true,
-                              .AutoIMEControl = true,
-                              .AutoFocus = true,
+const qnd::Settings kDefaults{.online = false,
+                              .stayOnTop = false,
+                              .onlineUpdate = true,
+                              .autoImeControl = true,
+                              .autoFocus = true,
                               .noScrollBar = false,
-                              .DataVer = "0"};
+                              .dataVer = "0"};
 
 // Every field differs from its neighbours, so a swapped key shows.
-const qnd::Settings kMixed{.Online = true,
-                           .StayOnTop = false,
-                           .OnlineUpdate = false,
-                           .AutoIMEControl = true,
-                           .AutoFocus = false,
+const qnd::Settings kMixed{.online = true,
+                           .stayOnTop = false,
+                           .onlineUpdate = false,
+                           .autoImeControl = true,
+                           .autoFocus = false,
                            .noScrollBar = true,
-                           .DataVer = "20240101"};
+                           .dataVer = "20240101"};
 
 } // namespace
 
@@ -88,13 +88,13 @@ TEST_F(SettingsTest, MissingFileOrSectionGivesDefaults)
 
 TEST_F(SettingsTest, KeysAreFoundInAnyLetterCase)
 {
-    qnd::Settings expected{.Online = true,
-                           .StayOnTop = true,
-                           .OnlineUpdate = false,
-                           .AutoIMEControl = false,
-                           .AutoFocus = false,
+    qnd::Settings expected{.online = true,
+                           .stayOnTop = true,
+                           .onlineUpdate = false,
+                           .autoImeControl = false,
+                           .autoFocus = false,
                            .noScrollBar = true,
-                           .DataVer = "x"};
+                           .dataVer = "x"};
     EXPECT_EQ(LoadFrom("[QND]\r\nONLINE=1\r\nSTAYONTOP=1\r\nONLINEUPDATE=0\r\n"
                        "AUTOIMECONTROL=0\r\nAUTOFOCUS=0\r\nNOSCROLLBAR=1\r\nDATAVER=x\r\n"),
               expected);
@@ -134,8 +134,8 @@ TEST_F(SettingsTest, BooleanValuesFollowTheWholeNumberRule)
         // taken for a number (or the reverse) shows in one of them.
         qnd::Settings loaded = LoadFrom("[qnd]\r\nOnline=" + std::string(c.text) +
                                         "\r\nOnlineUpdate=" + c.text + "\r\n");
-        EXPECT_EQ(loaded.Online, c.value.value_or(false)) << c.text;
-        EXPECT_EQ(loaded.OnlineUpdate, c.value.value_or(true)) << c.text;
+        EXPECT_EQ(loaded.online, c.value.value_or(false)) << c.text;
+        EXPECT_EQ(loaded.onlineUpdate, c.value.value_or(true)) << c.text;
     }
 }
 
@@ -196,7 +196,7 @@ TEST_F(SettingsTest, DataVerDefaultsOnlyWhenMissing)
         {"[qnd]\r\nDataVer=\x83\x5d\x83\x41\r\n", "\x83\x5d\x83\x41"}, // ゾア
     };
     for (const Case& c : cases)
-        EXPECT_EQ(LoadFrom(c.file).DataVer, c.dataVer) << c.file;
+        EXPECT_EQ(LoadFrom(c.file).dataVer, c.dataVer) << c.file;
 }
 
 TEST_F(SettingsTest, FirstSaveWritesTheKeysInOrder)
@@ -236,7 +236,7 @@ TEST_F(SettingsTest, SaveKeepsTheRestOfTheFile)
                                     "Online=1\r\n");
     qnd::Settings expectedLoad = kDefaults;
     expectedLoad.noScrollBar = true;
-    expectedLoad.DataVer = "5";
+    expectedLoad.dataVer = "5";
     EXPECT_EQ(loaded, expectedLoad);
 
     qnd::SaveSettings(kMixed, appDir_);
@@ -271,7 +271,7 @@ TEST_F(SettingsTest, SavedFileReadsBackTheSameSettings)
     qnd::Settings quoted{false, false, true, true, true, false, "'v2'"};
     for (const qnd::Settings& settings : {kDefaults, kMixed, allOn, allOff, blanks, quoted}) {
         qnd::SaveSettings(settings, appDir_);
-        EXPECT_EQ(qnd::LoadSettings(appDir_), settings) << settings.DataVer;
+        EXPECT_EQ(qnd::LoadSettings(appDir_), settings) << settings.dataVer;
     }
 }
 
@@ -378,18 +378,18 @@ TEST_F(TwoCopies, ASaveKeepsTheOtherCopysDataVerAndOptions)
     ASSERT_TRUE(Passed(Start([this] {
         qnd::Settings a = qnd::LoadSettings(appDir_);
         qnd::Settings aSaved = a;
-        a.DataVer = "3";
+        a.dataVer = "3";
         a.noScrollBar = true;
         qnd::SaveSettings(a, appDir_, &aSaved);
         return aSaved == a;
     })));
 
-    b.Online = true;
+    b.online = true;
     qnd::SaveSettings(b, appDir_, &bSaved);
     qnd::Settings expected = kDefaults;
-    expected.DataVer = "3";
+    expected.dataVer = "3";
     expected.noScrollBar = true;
-    expected.Online = true;
+    expected.online = true;
     EXPECT_EQ(qnd::LoadSettings(appDir_), expected);
     EXPECT_EQ(bSaved, b);
 }
@@ -409,9 +409,9 @@ TEST_F(TwoCopies, SavesAtTheSameTimeLoseNothing)
             qnd::Settings saved = mine;
             for (int i = 1; i <= (first ? kBusySaves : kSaves); ++i) {
                 if (first)
-                    mine.StayOnTop = i % 2 == 1;
+                    mine.stayOnTop = i % 2 == 1;
                 else
-                    mine.DataVer = std::to_string(i);
+                    mine.dataVer = std::to_string(i);
                 qnd::SaveSettings(mine, appDir_, &saved);
             }
             return true;
@@ -422,8 +422,8 @@ TEST_F(TwoCopies, SavesAtTheSameTimeLoseNothing)
     EXPECT_TRUE(Passed(a));
     EXPECT_TRUE(Passed(b));
     const qnd::Settings stored = qnd::LoadSettings(appDir_);
-    EXPECT_FALSE(stored.StayOnTop); // the last save of the first copy
-    EXPECT_EQ(stored.DataVer, std::to_string(kSaves));
+    EXPECT_FALSE(stored.stayOnTop); // the last save of the first copy
+    EXPECT_EQ(stored.dataVer, std::to_string(kSaves));
 }
 
 // Without what it saved last, a save writes every key, as one copy alone

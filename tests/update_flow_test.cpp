@@ -3,11 +3,11 @@
 // serving an update folder.
 #include <main_window/main_window.h>
 
+#include <dialogs/message_dialog.h>
+#include <dialogs/settings_dialog.h>
 #include <main_window/keyword_box.h>
 #include <main_window/result_grid.h>
-#include <message_dialog/message_dialog.h>
 #include <settings/settings.h>
-#include <settings_dialog/settings_dialog.h>
 #include <support/http_server.h>
 #include <support/signing_keys.h>
 #include <support/test_support.h>
@@ -110,7 +110,7 @@ protected:
 private:
     bool Transferring() const
     {
-        return window_.updating() && QApplication::activeModalWidget() == nullptr;
+        return window_.isUpdating() && QApplication::activeModalWidget() == nullptr;
     }
 
     void Tick()
@@ -241,11 +241,11 @@ TEST_F(UpdateFlow, ConfirmedUpdateStoresRecordsReloadsAndReports)
     EXPECT_EQ(AppFile(kCardFileName),
               Sjis("9001,3,,しんさく,新作の霧笛,MT9,8,2,r,r,r,5,5,5,5,人物,説明。\r\n"));
     EXPECT_EQ(AppFile("card_history.txt"), Sjis("第九弾\r\n"));
-    EXPECT_EQ(LoadSettings(window.appDir()).DataVer, kNewestVersion);
+    EXPECT_EQ(LoadSettings(window.appDir()).dataVer, kNewestVersion);
     EXPECT_EQ(window.data().CardList().Count(), 1u);
     // The grid keeps the rows of the last search until the keyword changes.
     EXPECT_EQ(window.resultGrid()->rowCount(), rowsBefore);
-    EXPECT_FALSE(window.updating());
+    EXPECT_FALSE(window.isUpdating());
     EXPECT_EQ(window.focusWidget(), window.keywordBox());
     EXPECT_TRUE(reports_.empty());
 
@@ -318,7 +318,7 @@ TEST_F(UpdateFlow, ASlowUpdateKeepsTheWindowAliveAndShowsItsProgress)
     auto* progress = window.findChild<UpdateProgressDialog*>();
     ASSERT_NE(progress, nullptr);
     EXPECT_FALSE(progress->isVisible());
-    EXPECT_FALSE(window.updating());
+    EXPECT_FALSE(window.isUpdating());
 }
 
 // CANCEL or Escape on the progress window while the second file arrives:
@@ -359,7 +359,7 @@ TEST_F(UpdateFlow, CancelDuringTheTransferStoresNothingAndSaysNothing)
         EXPECT_EQ(Requests().size() - requestsBefore, 3u);
         EXPECT_EQ(AppFile(kCardFileName), oldCards);
         EXPECT_FALSE(std::filesystem::exists(app_.File(kSettingsFileName)));
-        EXPECT_FALSE(window.updating());
+        EXPECT_FALSE(window.isUpdating());
         EXPECT_FALSE(window.findChild<UpdateProgressDialog*>()->isVisible());
     }
     MainWindow& window = Open();
@@ -386,7 +386,7 @@ TEST_F(UpdateFlow, WhileTheQuestionIsOpenActivationAndTheGuardedCommandsDoNothin
     DialogAnswers answers({Qt::Key_Escape});
     bool checked = false;
     answers.WhileOpen([&] {
-        EXPECT_TRUE(window.updating());
+        EXPECT_TRUE(window.isUpdating());
         EXPECT_FALSE(window.firstActivation());
         ExpectGuardedCommandsInert(window); // inside the question's modal loop
         checked = true;
@@ -395,7 +395,7 @@ TEST_F(UpdateFlow, WhileTheQuestionIsOpenActivationAndTheGuardedCommandsDoNothin
     EXPECT_TRUE(checked);
     EXPECT_EQ(Requests(), std::vector<std::string>{"/qnd/newest.dat"});
     EXPECT_EQ(answers.Messages().size(), 1u);
-    EXPECT_FALSE(window.updating());
+    EXPECT_FALSE(window.isUpdating());
 }
 
 TEST_F(UpdateFlow, AVersionNotNewerAsksNothing)
@@ -418,7 +418,7 @@ TEST_F(UpdateFlow, NoConnectionShowsNothingAndSendsNothing)
     EXPECT_TRUE(answers.Messages().empty());
     EXPECT_TRUE(Requests().empty());
     EXPECT_FALSE(window.firstActivation());
-    EXPECT_FALSE(window.updating());
+    EXPECT_FALSE(window.isUpdating());
 }
 
 TEST_F(UpdateFlow, NoResponseIsReported)
@@ -458,7 +458,7 @@ TEST_F(UpdateFlow, OnlineUpdateOffSendsNothingUntilTheSettingsDialogTurnsItOn)
         sub_->okButton()->click();
     });
     window.openSettingsDialog();
-    EXPECT_TRUE(window.currentSettings().OnlineUpdate);
+    EXPECT_TRUE(window.currentSettings().onlineUpdate);
 
     DialogAnswers answers({Qt::Key_Escape});
     window.activate();
@@ -490,7 +490,7 @@ TEST_F(UpdateFlow, WithoutAnUpdateAddressNothingIsFetchedOrSaidAndTheBoxIsUnavai
     });
     window.openSettingsDialog();
     ASSERT_TRUE(answered);
-    EXPECT_TRUE(window.currentSettings().OnlineUpdate);
+    EXPECT_TRUE(window.currentSettings().onlineUpdate);
     EXPECT_TRUE(window.currentSettings().noScrollBar);
     EXPECT_NE(AppFile(kSettingsFileName).find("OnlineUpdate=1\r\n"), std::string::npos);
     EXPECT_TRUE(answers.Messages().empty());
@@ -510,7 +510,7 @@ TEST_F(UpdateFlow, ADataFileThatCannotBeStoredIsReportedAndTheOldFilesStay)
                                Utf8(" を作成できません"));
     EXPECT_EQ(answers.Messages(), std::vector<QString>{kQuestion}); // no completion message
     EXPECT_EQ(AppFile(kCardFileName), oldCards);
-    EXPECT_FALSE(window.updating());
+    EXPECT_FALSE(window.isUpdating());
     EXPECT_FALSE(std::filesystem::exists(app_.File(kSettingsFileName)));
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(app_.Path()))

@@ -59,7 +59,7 @@ protected:
         for (const auto& [name, bytes] : kOldFiles)
             WriteFileBytes(dir_.File(name), bytes);
         qnd::Settings settings;
-        settings.DataVer = "1";
+        settings.dataVer = "1";
         qnd::SaveSettings(settings, appDir_);
     }
 
@@ -96,7 +96,7 @@ protected:
             const std::string want = wantNew ? kNewBytes[i++] : kOldFiles.at(file.storedName);
             EXPECT_EQ(ReadFileBytes(dir_.File(file.storedName)), want) << file.storedName;
         }
-        EXPECT_EQ(qnd::LoadSettings(appDir_).DataVer, wantNew ? kNewVersion : "1");
+        EXPECT_EQ(qnd::LoadSettings(appDir_).dataVer, wantNew ? kNewVersion : "1");
         std::vector<std::string> names = Entries();
         std::vector<std::string> wanted{"qnd.ini"};
         for (const auto& [name, bytes] : kOldFiles)
@@ -211,7 +211,7 @@ TEST_F(UpdateStoreTest, AFullDiskAtTheJournalLeavesTheOldSetAndNoTemporaryFile)
         EXPECT_EQ(std::string(error.what()),
                   "ファイル " + appDir_ + qnd::kUpdateJournalName + " を作成できません");
     }
-    EXPECT_EQ(settings.DataVer, "1");
+    EXPECT_EQ(settings.dataVer, "1");
     ExpectOneSet(false);
 }
 
@@ -243,7 +243,7 @@ TEST_F(UpdateStoreTest, OnlyTheStoresOwnStaleTemporaryFilesAreRemoved)
     EXPECT_TRUE(fs::is_symlink(dir_.Path() / ".revlist.csv.Link00"));
     for (const auto& [name, bytes] : kOldFiles)
         EXPECT_EQ(ReadFileBytes(dir_.File(name)), bytes) << name;
-    EXPECT_EQ(qnd::LoadSettings(appDir_).DataVer, "1");
+    EXPECT_EQ(qnd::LoadSettings(appDir_).dataVer, "1");
 }
 
 TEST_F(UpdateStoreTest, RecoveryLeavesAStoreOfAnotherCopyAlone)
@@ -269,8 +269,8 @@ TEST_F(UpdateStoreTest, ALinkedDataFileStaysALinkToTheNewBytes)
     EXPECT_TRUE(fs::is_symlink(dir_.Path() / "ex_list.csv"));
     EXPECT_EQ(ReadFileBytes(dir_.File("mine/explanations.csv")), kNewBytes[1]);
     EXPECT_EQ(ReadFileBytes(dir_.File("cardlist_off.csv")), kNewBytes[0]);
-    EXPECT_EQ(settings.DataVer, kNewVersion);
-    EXPECT_EQ(qnd::LoadSettings(appDir_).DataVer, kNewVersion);
+    EXPECT_EQ(settings.dataVer, kNewVersion);
+    EXPECT_EQ(qnd::LoadSettings(appDir_).dataVer, kNewVersion);
     EXPECT_FALSE(fs::exists(dir_.Path() / qnd::kUpdateJournalName));
 }
 

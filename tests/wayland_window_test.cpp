@@ -169,7 +169,7 @@ TEST_F(WaylandWindow, CornersAreCut)
 TEST_F(WaylandWindow, OnTopLampOnlyRecordsTheSetting)
 {
     QTest::mouseClick(&mainWindow(), Qt::LeftButton, {}, QPoint(68, 38));
-    EXPECT_TRUE(mainWindow().currentSettings().StayOnTop);
+    EXPECT_TRUE(mainWindow().currentSettings().stayOnTop);
     EXPECT_NE(test::ReadFileBytes(appDir.File("qnd.ini")).find("StayOnTop=1"), std::string::npos);
     ExpectSameWindow("after the ONTOP lamp");
     EXPECT_TRUE(mainWindow().isVisible());

@@ -3,9 +3,9 @@
 // the main window first, then the settings dialog, whose OK hands its options
 // to the main window's applyOptions, and the message dialog; the main window
 // then opens both. main() and the tests build the program the same way.
+#include <dialogs/message_dialog.h>
+#include <dialogs/settings_dialog.h>
 #include <main_window/main_window.h>
-#include <message_dialog/message_dialog.h>
-#include <settings_dialog/settings_dialog.h>
 
 #include <string>
 

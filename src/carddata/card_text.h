@@ -9,6 +9,7 @@
 #include <carddata/carddata.h>
 #include <carddata/cardrecord.h>
 #include <look/palette.h> // Color
+#include <text/sjis_literal.h>
 
 #include <cstddef>
 #include <string>
@@ -41,8 +42,8 @@ struct CardTextLimits {
     std::size_t totalBytes = 16384; // so does it past this many bytes in all
 };
 inline constexpr CardTextLimits kCardTextLimits{};
-// The line that stands for text left out: "…" (Shift-JIS).
-inline constexpr std::string_view kLeftOutLine = "\x81\x63";
+// The line that stands for text left out.
+inline constexpr std::string_view kLeftOutLine = SjisText<"…">;
 
 // The card's lines; explanations come from the explanation list of data,
 // looked up by each whole ability line, mark included. Within limits: the

@@ -127,9 +127,9 @@ void CardData::RestoreCardList(LineList previous) noexcept
 void CardData::CardListChanged() noexcept
 {
     try {
-        searchIndex_.Build(cardList_, pool_.get());
+        searcher_.Build(cardList_, pool_.get());
     } catch (const std::exception&) {
-        searchIndex_.Invalidate();
+        searcher_.Invalidate();
     }
 }
 
@@ -192,7 +192,7 @@ std::string CardData::FindExplanation(std::string_view ability) const
 
 void CardData::SearchCards(std::string_view keyword)
 {
-    searchIndex_.Search(cardList_, keyword, resultList_, pool_.get());
+    searcher_.Search(cardList_, keyword, resultList_, pool_.get());
 }
 
 } // namespace qnd

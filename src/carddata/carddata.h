@@ -4,8 +4,8 @@
 // last search. The main window owns one CardData for the whole run. It shows
 // nothing and writes no file.
 
-#include <carddata/search.h>
-#include <carddata/worker_pool.h>
+#include <search/search.h>
+#include <search/worker_pool.h>
 #include <text/linelist.h>
 
 #include <memory>
@@ -73,7 +73,7 @@ public:
 private:
     // The search copy is made from the card list as soon as the list is
     // final, and forgotten (its memory kept) before the list changes.
-    void BeforeCardListChanges() { searchIndex_.Invalidate(); }
+    void BeforeCardListChanges() { searcher_.Invalidate(); }
     void CardListChanged() noexcept;
     // ApplyRevisions without its undo: out of memory leaves CardList with
     // some of the revisions, for the caller to restore.
@@ -86,7 +86,7 @@ private:
     LineList explanationList_;
     LineList resultList_;
     std::unique_ptr<WorkerPool> pool_; // made once: a keystroke starts no thread
-    SearchIndex searchIndex_;
+    LineSearcher searcher_;
     ReadStatus revisionFileStatus_ = ReadStatus::Read;
 };
 

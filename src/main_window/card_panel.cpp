@@ -1,6 +1,7 @@
 #include <main_window/card_panel.h>
 
 #include <carddata/fieldcodes.h>
+#include <main_window/card_number.h>
 #include <text/cp932.h>
 #include <text/keyword_match.h>
 #include <text/sjis_literal.h>
@@ -63,8 +64,6 @@ constexpr std::string_view kRangeAroundCentre = "5";
 constexpr std::string_view kRangeAroundCentreCells = "12346789";
 
 constexpr std::string_view kMultiCategory = SjisText<"複">;
-constexpr std::string_view kNoNumber = "0";
-constexpr std::string_view kNoNumberShown = "---";
 
 const RangeKey* FindRangeKey(char key)
 {
@@ -213,11 +212,6 @@ void DrawNumberLine(Canvas& canvas, const CardRecord& card)
 }
 
 } // namespace
-
-std::string_view ShownNumber(std::string_view no)
-{
-    return no == kNoNumber ? kNoNumberShown : no;
-}
 
 void DrawCentred(Canvas& canvas, const CentredBox& box, int points, bool bold, Color color,
                  std::string_view text)

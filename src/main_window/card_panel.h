@@ -7,7 +7,7 @@
 
 #include <carddata/cardrecord.h>
 #include <look/palette.h> // Color
-#include <main_window/panel_layout.h>
+#include <look/panel_layout.h>
 #include <platform/canvas.h>
 
 #include <QImage>
@@ -46,11 +46,6 @@ struct PanelContext {
     bool online = false;
     bool stayOnTop = false;
 };
-
-// The card number as the panel and the rows show it: "---" for the number
-// "0", which no card has.
-std::string_view ShownNumber(std::string_view no);
-inline constexpr std::string_view kNumberPrefix = "No.";
 
 // Bar colour of a letter; case-sensitive, grey for any byte not in the table.
 Color BarLetterColor(char letter);

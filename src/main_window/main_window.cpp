@@ -1,16 +1,17 @@
 #include <main_window/main_window.h>
 
 #include <carddata/cardrecord.h>
+#include <dialogs/message_dialog.h>
+#include <dialogs/settings_dialog.h>
 #include <fileio/file_error.h>
 #include <fileio/whole_file.h>
+#include <look/main_window_layout.h>
 #include <look/palette.h>
 #include <main_window/card_panel.h>
 #include <main_window/card_text_view.h>
 #include <main_window/keyword_box.h>
-#include <main_window/main_window_layout.h>
 #include <main_window/result_grid.h>
 #include <main_window/result_row.h>
-#include <message_dialog/message_dialog.h>
 #include <platform/canvas.h>
 #include <platform/control_place.h>
 #include <platform/paint_threads.h>
@@ -18,7 +19,6 @@
 #include <platform/speed_button.h>
 #include <platform/ui_font.h>
 #include <platform/window_shape.h>
-#include <settings_dialog/settings_dialog.h>
 #include <text/cp932.h>
 #include <update/online_update.h>
 #include <update/update_key.h>
@@ -32,6 +32,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <algorithm>
@@ -120,15 +121,15 @@ void MainWindow::setUp()
     updating_ = false;
     settings_ = LoadSettings(appDir_);
     savedSettings_ = settings_;
-    SetStayOnTop(this, settings_.StayOnTop);
+    SetStayOnTop(this, settings_.stayOnTop);
     applyImeMode();
     applyScrollBars();
-    PaintBackground(backBuffer_, frmbase_, settings_.Online, settings_.StayOnTop);
+    PaintBackground(backBuffer_, backgroundImage_, settings_.online, settings_.stayOnTop);
     clearResults();
     ApplyWindowRegion(this, kMainWindowLayout.clientWidth, kMainWindowLayout.clientHeight);
     std::vector<QString> messages;
     const std::string cardPath = appDir_ + kCardFileName;
-    noteLoad(data_.LoadCardList(cardPath, settings_.Online), cardPath, messages);
+    noteLoad(data_.LoadCardList(cardPath, settings_.online), cardPath, messages);
     const std::string explanationPath = appDir_ + kExplanationFileName;
     noteLoad(data_.LoadExplanationList(explanationPath), explanationPath, messages);
     // Said once the window is up and its event loop runs, not inside its
@@ -162,9 +163,9 @@ void MainWindow::reportLoads(const std::vector<QString>& messages)
 // the panel is drawn at the screen's resolution.
 void MainWindow::makeDrawingSurfaces(int ratio)
 {
-    frmbase_ = ScaledArtwork(Artwork("frmbase"), ratio);
-    rangebase_ = ScaledArtwork(Artwork("rangebase"), ratio);
-    rangeall_ = ScaledArtwork(Artwork("rangeall"), ratio);
+    backgroundImage_ = ScaledArtwork(Artwork("frmbase"), ratio);
+    emptyRangeGrid_ = ScaledArtwork(Artwork("rangebase"), ratio);
+    rangeLowerBlock_ = ScaledArtwork(Artwork("rangeall"), ratio);
     backBuffer_ = MakeBitmap(kMainWindowLayout.clientWidth, kMainWindowLayout.clientHeight, ratio);
 }
 
@@ -180,7 +181,7 @@ void MainWindow::followPixelRatio()
     if (shownCard_)
         drawShownCard();
     else
-        PaintBackground(backBuffer_, frmbase_, settings_.Online, settings_.StayOnTop);
+        PaintBackground(backBuffer_, backgroundImage_, settings_.online, settings_.stayOnTop);
 }
 
 void MainWindow::createControls()
@@ -225,7 +226,7 @@ void MainWindow::createControls()
 
 void MainWindow::applyImeMode()
 {
-    keywordBox_->setImeMode(settings_.AutoIMEControl ? ImeMode::Hiragana : ImeMode::AsUserLeft);
+    keywordBox_->setImeMode(settings_.autoImeControl ? ImeMode::Hiragana : ImeMode::AsUserLeft);
 }
 
 void MainWindow::applyScrollBars()
@@ -282,18 +283,18 @@ void MainWindow::pressAt(Qt::MouseButton button, int x, int y)
 
 void MainWindow::toggleOnline()
 {
-    settings_.Online = !settings_.Online;
-    PaintToggleLamps(backBuffer_, settings_.Online, settings_.StayOnTop);
+    settings_.online = !settings_.online;
+    PaintToggleLamps(backBuffer_, settings_.online, settings_.stayOnTop);
     repaintFromBuffer();
     const std::string cardPath = appDir_ + kCardFileName;
-    const ReadResult loaded = data_.LoadCardList(cardPath, settings_.Online);
+    const ReadResult loaded = data_.LoadCardList(cardPath, settings_.online);
     std::vector<QString> messages;
     noteLoad(loaded, cardPath, messages);
     if (loaded.Status() == ReadStatus::OutOfMemory) {
         // The list is the one the lamp showed before: so is the lamp again,
         // and there is nothing to save.
-        settings_.Online = !settings_.Online;
-        PaintToggleLamps(backBuffer_, settings_.Online, settings_.StayOnTop);
+        settings_.online = !settings_.online;
+        PaintToggleLamps(backBuffer_, settings_.online, settings_.stayOnTop);
         repaintFromBuffer();
         reportLoads(messages);
         return;
@@ -305,10 +306,10 @@ void MainWindow::toggleOnline()
 
 void MainWindow::toggleStayOnTop()
 {
-    settings_.StayOnTop = !settings_.StayOnTop;
-    PaintToggleLamps(backBuffer_, settings_.Online, settings_.StayOnTop);
+    settings_.stayOnTop = !settings_.stayOnTop;
+    PaintToggleLamps(backBuffer_, settings_.online, settings_.stayOnTop);
     repaintFromBuffer();
-    SetStayOnTop(this, settings_.StayOnTop);
+    SetStayOnTop(this, settings_.stayOnTop);
     repaintFromBuffer();
     ApplyWindowRegion(this, kMainWindowLayout.clientWidth, kMainWindowLayout.clientHeight);
     SaveSettings(settings_, appDir_, &savedSettings_);
@@ -348,7 +349,8 @@ void MainWindow::clearResults()
 
 void MainWindow::showCard(int row)
 {
-    if (resultGrid_->cellText(0) == kNoResultsRow)
+    // The "none" row stands for an empty result list and shows no card.
+    if (data_.ResultList().Empty())
         return;
     presentCard(row);
 }
@@ -364,8 +366,9 @@ void MainWindow::presentCard(int row)
 
 void MainWindow::drawShownCard()
 {
-    const PanelContext context{backBuffer_, workBitmap_, frmbase_,         rangebase_,
-                               rangeall_,   family_,     settings_.Online, settings_.StayOnTop};
+    const PanelContext context{backBuffer_,      workBitmap_,        backgroundImage_,
+                               emptyRangeGrid_,  rangeLowerBlock_,   family_,
+                               settings_.online, settings_.stayOnTop};
     DrawCardPanel(context, *shownCard_);
 }
 
@@ -436,13 +439,13 @@ void MainWindow::activate()
 // error of the update skips the steps after it.
 void MainWindow::runActivation()
 {
-    if (firstActivation_ && settings_.OnlineUpdate && hasUpdateSource()) {
+    if (firstActivation_ && settings_.onlineUpdate && hasUpdateSource()) {
         repaintFromBuffer();
         firstActivation_ = false;
         const UpdateResult result = runOnlineUpdate();
         showUpdateResult(result, updateFailure_);
     }
-    if (settings_.AutoFocus) {
+    if (settings_.autoFocus) {
         keywordBox_->setFocus(Qt::ActiveWindowFocusReason);
         keywordBox_->selectAll();
     }
@@ -450,9 +453,14 @@ void MainWindow::runActivation()
         restoreBorderless();
 }
 
+// The window is updating for exactly as long as the procedure runs, whichever
+// way it leaves, a thrown FileError included: searching, CONFIG, minimise and
+// close wait until then.
 UpdateResult MainWindow::runOnlineUpdate()
 {
-    const UpdateTarget target{data_, settings_, updating_, &savedSettings_};
+    updating_ = true;
+    const auto done = qScopeGuard([this] { updating_ = false; });
+    const UpdateTarget target{data_, settings_, &savedSettings_};
     return qnd::RunOnlineUpdate(
         target, *client_, updateBaseUrl_,
         [this](std::string_view message, MessageKind kind, ButtonSet buttons) {

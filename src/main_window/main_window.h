@@ -84,7 +84,7 @@ public:
     CardData& data() { return data_; }
     const std::string& appDir() const { return appDir_; }
     const QImage& backBuffer() const { return backBuffer_; }
-    bool updating() const { return updating_; }
+    bool isUpdating() const { return updating_; }
     bool firstActivation() const { return firstActivation_; }
     KeywordBox* keywordBox() const { return keywordBox_; }
     ResultGrid* resultGrid() const { return resultGrid_; }
@@ -138,9 +138,9 @@ private:
     QString family_;
     QImage backBuffer_;
     QImage workBitmap_;
-    QImage frmbase_;                      // the window's background picture
-    QImage rangebase_;                    // the empty range grid
-    QImage rangeall_;                     // the range grid's whole lower block
+    QImage backgroundImage_;              // the window's background picture
+    QImage emptyRangeGrid_;               // the empty range grid
+    QImage rangeLowerBlock_;              // the range grid's whole lower block
     std::optional<CardRecord> shownCard_; // the card on the panel, if any
 
     bool firstActivation_ = true;

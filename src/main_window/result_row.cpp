@@ -2,7 +2,7 @@
 
 #include <carddata/cardrecord.h>
 #include <carddata/fieldcodes.h>
-#include <main_window/card_panel.h> // ShownNumber, kNumberPrefix
+#include <main_window/card_number.h>
 
 #include <algorithm>
 #include <string>

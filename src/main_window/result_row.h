@@ -3,8 +3,8 @@
 // code and name of a card line. The grid copies it over its cell; the
 // picture may be wider than the cell, the rest is cut off.
 
-#include <look/palette.h>             // Color
-#include <main_window/panel_layout.h> // PixelPos
+#include <look/palette.h>      // Color
+#include <look/panel_layout.h> // PixelPos
 #include <platform/canvas.h>
 
 #include <QImage>

@@ -23,11 +23,11 @@ struct BooleanKey {
 
 // In the order the file is written.
 constexpr BooleanKey kBooleanKeys[] = {
-    {"Online", &Settings::Online},
-    {"StayOnTop", &Settings::StayOnTop},
-    {"OnlineUpdate", &Settings::OnlineUpdate},
-    {"AutoIMEControl", &Settings::AutoIMEControl},
-    {"AutoFocus", &Settings::AutoFocus},
+    {"Online", &Settings::online},
+    {"StayOnTop", &Settings::stayOnTop},
+    {"OnlineUpdate", &Settings::onlineUpdate},
+    {"AutoIMEControl", &Settings::autoImeControl},
+    {"AutoFocus", &Settings::autoFocus},
     {"noScrollBar", &Settings::noScrollBar},
 };
 
@@ -46,17 +46,17 @@ constexpr const char* kFalseText = "0";
 
 ConfigOptions ConfigOptionsOf(const Settings& settings)
 {
-    return {.OnlineUpdate = settings.OnlineUpdate,
-            .AutoIMEControl = settings.AutoIMEControl,
-            .AutoFocus = settings.AutoFocus,
+    return {.onlineUpdate = settings.onlineUpdate,
+            .autoImeControl = settings.autoImeControl,
+            .autoFocus = settings.autoFocus,
             .noScrollBar = settings.noScrollBar};
 }
 
 void StoreConfigOptions(Settings& settings, const ConfigOptions& options)
 {
-    settings.OnlineUpdate = options.OnlineUpdate;
-    settings.AutoIMEControl = options.AutoIMEControl;
-    settings.AutoFocus = options.AutoFocus;
+    settings.onlineUpdate = options.onlineUpdate;
+    settings.autoImeControl = options.autoImeControl;
+    settings.autoFocus = options.autoFocus;
     settings.noScrollBar = options.noScrollBar;
 }
 
@@ -76,7 +76,7 @@ Settings LoadSettings(const std::string& appDir)
             settings.*kBooleanKeys[i].field = *number != 0;
     }
     if (values.back())
-        settings.DataVer = *values.back();
+        settings.dataVer = *values.back();
     return settings;
 }
 
@@ -105,7 +105,7 @@ void SaveSettings(const Settings& settings, const std::string& appDir, Settings*
     for (const BooleanKey& key : kBooleanKeys)
         entries.push_back(
             {key.name, settings.*key.field ? kTrueText : kFalseText, unchanged(key.field)});
-    entries.push_back({kDataVerKey, settings.DataVer, unchanged(&Settings::DataVer)});
+    entries.push_back({kDataVerKey, settings.dataVer, unchanged(&Settings::dataVer)});
     IniFile(path).WriteStrings(kSettingsSection, entries);
     if (lastSaved != nullptr)
         *lastSaved = settings;

@@ -15,13 +15,13 @@ inline constexpr const char* kSettingsFileName = "qnd.ini";
 inline constexpr const char* kSettingsSection = "qnd";
 
 struct Settings {
-    bool Online = false;
-    bool StayOnTop = false;
-    bool OnlineUpdate = true;
-    bool AutoIMEControl = true;
-    bool AutoFocus = true;
+    bool online = false;
+    bool stayOnTop = false;
+    bool onlineUpdate = true;
+    bool autoImeControl = true;
+    bool autoFocus = true;
     bool noScrollBar = false;
-    std::string DataVer = "0"; // Shift-JIS bytes
+    std::string dataVer = "0"; // Shift-JIS bytes
 
     bool operator==(const Settings&) const = default;
 };
@@ -29,9 +29,9 @@ struct Settings {
 // The four settings of the settings dialog, named after their keys; they
 // travel together from the settings to the dialog's boxes and back.
 struct ConfigOptions {
-    bool OnlineUpdate = true;
-    bool AutoIMEControl = true;
-    bool AutoFocus = true;
+    bool onlineUpdate = true;
+    bool autoImeControl = true;
+    bool autoFocus = true;
     bool noScrollBar = false;
 
     bool operator==(const ConfigOptions&) const = default;

@@ -21,6 +21,7 @@ struct CharCode {
 
 // The characters of the program's own texts, sorted by code point.
 inline constexpr CharCode kCharCodes[] = {
+    {0x2026, 0x8163}, // …
     {0x203B, 0x81A6}, // ※
     {0x3000, 0x8140}, // 　
     {0x3001, 0x8141}, // 、

@@ -39,19 +39,6 @@ constexpr std::array<CauseText, 5> kCauseTexts{{
 
 constexpr std::size_t kFileCount = kUpdateDataFiles.size();
 
-// Keeps the flag set for exactly as long as the procedure runs, whichever
-// way it leaves, a thrown FileError included.
-class UpdatingFlag {
-public:
-    explicit UpdatingFlag(bool& flag) : flag_(flag) { flag_ = true; }
-    UpdatingFlag(const UpdatingFlag&) = delete;
-    UpdatingFlag& operator=(const UpdatingFlag&) = delete;
-    ~UpdatingFlag() { flag_ = false; }
-
-private:
-    bool& flag_;
-};
-
 // A data file is taken when it arrived whole, or when only the closed
 // connection ended it and the manifest vouches for its bytes; with a
 // manifest, its bytes must always agree with it. Why it was not taken,
@@ -206,7 +193,6 @@ UpdateResult RunOnlineUpdate(const UpdateTarget& target, const DownloadClient& c
                              FailureCause* cause)
 {
     Tell(cause, FailureCause::Unknown);
-    UpdatingFlag updating(target.updating);
     if (!client.IsOnline(baseUrl))
         return UpdateResult::NoConnection;
 
@@ -226,7 +212,7 @@ UpdateResult RunOnlineUpdate(const UpdateTarget& target, const DownloadClient& c
         return UpdateResult::NoResponse;
     }
     const std::string& version = taken.reading->version;
-    if (!IsNewerVersion(version, target.settings.DataVer))
+    if (!IsNewerVersion(version, target.settings.dataVer))
         return UpdateResult::UpToDate;
     if (ask(kConfirmText, MessageKind::Info, ButtonSet::OkCancel) != DialogAnswer::Ok)
         return UpdateResult::Declined;
@@ -241,7 +227,7 @@ UpdateResult RunOnlineUpdate(const UpdateTarget& target, const DownloadClient& c
 
     const std::string& appDir = target.data.AppDir();
     StoreDataFiles(files, appDir, version, target.settings, target.savedSettings);
-    target.data.LoadCardList(appDir + kCardFileName, target.settings.Online);
+    target.data.LoadCardList(appDir + kCardFileName, target.settings.online);
     target.data.LoadExplanationList(appDir + kExplanationFileName);
     return UpdateResult::Done;
 }

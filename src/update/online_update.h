@@ -41,7 +41,6 @@ public:
 struct UpdateTarget {
     CardData& data;
     Settings& settings;
-    bool& updating; // true exactly while RunOnlineUpdate runs
     // What the window last read from or saved to the settings file; with it,
     // the save writes only what changed since (SaveSettings). None: all.
     Settings* savedSettings = nullptr;
@@ -72,7 +71,7 @@ bool IsNewerVersion(std::string_view versionLine, std::string_view dataVer);
 // checked before the first is stored; one that is not received leaves them
 // all as they were. A stopped transfer counts as declined. The four files
 // are stored as one set (update_store.h): a data file or settings that may
-// not be written, or cannot be, throw FileError after updating is cleared.
+// not be written, or cannot be, throw FileError.
 // cause, when given, receives why the result is NoResponse, when that is
 // known (Unknown otherwise).
 UpdateResult RunOnlineUpdate(const UpdateTarget& target, const DownloadClient& client,

@@ -306,7 +306,7 @@ void SyncTargetFolders(const std::vector<JournalEntry>& entries)
 void RecordVersion(const std::string& appDir, const std::string& version, Settings& settings,
                    Settings* lastSaved)
 {
-    settings.DataVer = version;
+    settings.dataVer = version;
     if (lastSaved)
         SaveSettings(settings, appDir, lastSaved);
     else
@@ -343,7 +343,7 @@ void Finish(const std::string& appDir, const Journal& journal)
     SyncTargetFolders(journal.entries);
     Settings settings = LoadSettings(appDir);
     Settings onDisk = settings;
-    if (settings.DataVer != journal.version)
+    if (settings.dataVer != journal.version)
         RecordVersion(appDir, journal.version, settings, &onDisk);
 }
 

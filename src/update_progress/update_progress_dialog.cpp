@@ -1,7 +1,7 @@
 #include <update_progress/update_progress_dialog.h>
 
+#include <look/dialog_layout.h>
 #include <platform/speed_button.h>
-#include <skinned_dialog/dialog_layout.h>
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 // with a CANCEL button. It is not modal: the main window goes on repainting
 // and moving beneath it. CANCEL, Escape and closing it
 // from the window system all ask to stop.
-#include <skinned_dialog/skinned_dialog.h>
+#include <dialogs/skinned_dialog.h>
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 #include <update_progress/window_transfer_runner.h>
 
 #include <fileio/descriptor.h>
-#include <update_progress/progress_text.h>
+#include <update/progress_text.h>
 #include <update_progress/update_progress_dialog.h>
 
 #include <QElapsedTimer>

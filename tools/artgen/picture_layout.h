@@ -6,11 +6,11 @@
 
 #include "picture.h"
 
+#include <look/dialog_layout.h>
 #include <look/layout_places.h>
-#include <main_window/main_window_layout.h>
-#include <main_window/panel_layout.h>
-#include <settings_dialog/settings_dialog_layout.h>
-#include <skinned_dialog/dialog_layout.h>
+#include <look/main_window_layout.h>
+#include <look/panel_layout.h>
+#include <look/settings_dialog_layout.h>
 
 namespace qnd::artgen {
 

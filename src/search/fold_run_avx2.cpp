@@ -1,4 +1,4 @@
-#include <carddata/fold_run.h>
+#include <search/fold_run.h>
 
 #include <bit>
 #include <cstring>

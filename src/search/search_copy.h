@@ -7,7 +7,7 @@
 // in one pass over the lines, so one copy serves every keyword, in hiragana
 // or not, without a second look at the card bytes.
 
-#include <carddata/page_buffer.h>
+#include <search/page_buffer.h>
 
 #include <array>
 #include <cstddef>

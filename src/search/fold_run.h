@@ -6,7 +6,7 @@
 // upper-casing and the bit maps come from vector compares and only the few
 // two-byte characters the fold changes go through the tables.
 
-#include <carddata/search_copy.h>
+#include <search/search_copy.h>
 
 #include <array>
 #include <cstddef>

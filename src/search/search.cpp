@@ -1,6 +1,6 @@
-#include <carddata/search.h>
+#include <search/search.h>
 
-#include <carddata/worker_pool.h>
+#include <search/worker_pool.h>
 #include <text/cp932.h>
 #include <text/keyword_match.h>
 
@@ -304,11 +304,11 @@ std::size_t SearchRuns(std::size_t bytes, std::size_t threads)
                                    std::max<std::size_t>(threads, 1));
 }
 
-SearchIndex::SearchIndex(Scanner scanner) : finder_(FinderFor(scanner))
+LineSearcher::LineSearcher(Scanner scanner) : finder_(FinderFor(scanner))
 {
 }
 
-void SearchIndex::Build(const LineList& lines, WorkerPool* pool)
+void LineSearcher::Build(const LineList& lines, WorkerPool* pool)
 {
     if (built_)
         return;
@@ -316,8 +316,8 @@ void SearchIndex::Build(const LineList& lines, WorkerPool* pool)
     built_ = true;
 }
 
-void SearchIndex::Search(const LineList& lines, std::string_view keyword, LineList& results,
-                         WorkerPool* pool, std::size_t runs)
+void LineSearcher::Search(const LineList& lines, std::string_view keyword, LineList& results,
+                          WorkerPool* pool, std::size_t runs)
 {
     results.StartSharing(lines);
     if (keyword.empty() || lines.Empty())

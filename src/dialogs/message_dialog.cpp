@@ -1,7 +1,7 @@
-#include <message_dialog/message_dialog.h>
+#include <dialogs/message_dialog.h>
 
+#include <look/dialog_layout.h>
 #include <platform/speed_button.h>
-#include <skinned_dialog/dialog_layout.h>
 
 #include <QKeyEvent>
 #include <QLabel>

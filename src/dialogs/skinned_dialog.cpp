@@ -1,11 +1,11 @@
-#include <skinned_dialog/skinned_dialog.h>
+#include <dialogs/skinned_dialog.h>
 
+#include <look/dialog_layout.h>
 #include <platform/canvas.h>
 #include <platform/pointer.h>
 #include <platform/speed_button.h>
 #include <platform/ui_font.h>
 #include <platform/window_shape.h>
-#include <skinned_dialog/dialog_layout.h>
 #include <text/cp932.h>
 
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
-#include <carddata/search_copy.h>
+#include <search/search_copy.h>
 
-#include <carddata/fold_run.h>
-#include <carddata/worker_pool.h>
+#include <search/fold_run.h>
+#include <search/worker_pool.h>
 
 #include <algorithm>
 #include <cstring>

@@ -1,9 +1,9 @@
 #pragma once
 // The skinned settings dialog with the four options the lamps do not
 // switch.
+#include <dialogs/skinned_dialog.h>
 #include <platform/error_report.h>
 #include <settings/settings.h>
-#include <skinned_dialog/skinned_dialog.h>
 
 #include <QDialog>
 #include <QImage>

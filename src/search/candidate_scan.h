@@ -5,7 +5,7 @@
 // scanners test 16 or 32 positions a step; the plain one is the reference,
 // runs on every machine and is the one the others must agree with.
 
-#include <carddata/search_copy.h>
+#include <search/search_copy.h>
 
 #include <cstddef>
 #include <string_view>

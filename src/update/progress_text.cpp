@@ -1,4 +1,4 @@
-#include <update_progress/progress_text.h>
+#include <update/progress_text.h>
 
 #include <fileio/data_files.h>
 #include <text/sjis_literal.h>

@@ -1,7 +1,7 @@
 #pragma once
 // The skinned message dialog through which the program shows its own
 // messages, with OK and, on request, Cancel.
-#include <skinned_dialog/skinned_dialog.h>
+#include <dialogs/skinned_dialog.h>
 #include <update/update_codes.h>
 
 #include <QDialog>

@@ -3,13 +3,13 @@
 // ignoring letter case, starting on a character boundary; a keyword with
 // hiragana also matches where its katakana form stands.
 //
-// SearchIndex scans one folded copy of all lines (see search_copy.h) with a
+// LineSearcher scans one folded copy of all lines (see search_copy.h) with a
 // vector filter, split over a pool of threads, and its results are views of
 // the card lines themselves: a keystroke copies no line. The copy is made
 // by the load, so that no keystroke waits for it.
 
-#include <carddata/candidate_scan.h>
-#include <carddata/search_copy.h>
+#include <search/candidate_scan.h>
+#include <search/search_copy.h>
 #include <text/keyword_match.h>
 #include <text/linelist.h>
 
@@ -25,9 +25,9 @@ class WorkerPool;
 // of threads threads: one below the size where a thread does not pay.
 std::size_t SearchRuns(std::size_t bytes, std::size_t threads);
 
-class SearchIndex {
+class LineSearcher {
 public:
-    explicit SearchIndex(Scanner scanner = Scanner::Fastest);
+    explicit LineSearcher(Scanner scanner = Scanner::Fastest);
 
     // Folds lines into the copy, on pool's threads when there is a pool,
     // unless the copy of these lines is made already. lines must stay as they

@@ -1,4 +1,4 @@
-#include <carddata/candidate_scan.h>
+#include <search/candidate_scan.h>
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include <carddata/page_buffer.h>
+#include <search/page_buffer.h>
 
 #include <new>
 #include <utility>

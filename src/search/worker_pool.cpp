@@ -1,4 +1,4 @@
-#include <carddata/worker_pool.h>
+#include <search/worker_pool.h>
 
 #include <algorithm>
 #include <system_error>

@@ -1,7 +1,7 @@
-#include <settings_dialog/settings_dialog.h>
+#include <dialogs/settings_dialog.h>
 
+#include <look/settings_dialog_layout.h>
 #include <platform/speed_button.h>
-#include <settings_dialog/settings_dialog_layout.h>
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -63,19 +63,19 @@ std::array<QCheckBox*, 4> SettingsDialog::optionBoxes() const
 
 void SettingsDialog::setOptions(const ConfigOptions& options)
 {
-    givenOnlineUpdate_ = options.OnlineUpdate;
-    onlineUpdateBox_->setChecked(onlineUpdateAvailable_ && options.OnlineUpdate);
-    autoImeControlBox_->setChecked(options.AutoIMEControl);
-    autoFocusBox_->setChecked(options.AutoFocus);
+    givenOnlineUpdate_ = options.onlineUpdate;
+    onlineUpdateBox_->setChecked(onlineUpdateAvailable_ && options.onlineUpdate);
+    autoImeControlBox_->setChecked(options.autoImeControl);
+    autoFocusBox_->setChecked(options.autoFocus);
     noScrollBarBox_->setChecked(options.noScrollBar);
 }
 
 ConfigOptions SettingsDialog::checkedOptions() const
 {
-    return {.OnlineUpdate =
+    return {.onlineUpdate =
                 onlineUpdateAvailable_ ? onlineUpdateBox_->isChecked() : givenOnlineUpdate_,
-            .AutoIMEControl = autoImeControlBox_->isChecked(),
-            .AutoFocus = autoFocusBox_->isChecked(),
+            .autoImeControl = autoImeControlBox_->isChecked(),
+            .autoFocus = autoFocusBox_->isChecked(),
             .noScrollBar = noScrollBarBox_->isChecked()};
 }
 
