@@ -111,9 +111,14 @@ start_server() {
         pids+=($server_pid)
         poll_watch=$server_pid poll_until "$name did not come up" "$ready" && return 0
         stop_server "$server_pid" "$name" "$try"
+        pause_before_retry "$try"
     done
     fail "$name did not come up in three tries"
 }
+# What kept a server from coming up is often another test's server going
+# away (an X display number whose socket is not yet removed), so each try
+# waits longer before the next: pause_before_retry TRY
+pause_before_retry() { [ "$1" = 3 ] || sleep $((2 * $1)); }
 # Stops a server that did not come up and, given why, says so with the end
 # of its log: stop_server PID [NAME TRY]
 stop_server() {
@@ -132,28 +137,34 @@ start_x_display() {
     make_runtime_dir
     local try
     for try in 1 2 3; do
-        rm -f "$work/display"
-        Xvfb -displayfd 3 -screen 0 $((1024 * scale))x$((768 * scale))x24 -wr -noreset -nolisten tcp \
-            3>"$work/display" >"$work/xvfb.log" 2>&1 &
-        xvfb_pid=$!
-        pids+=($xvfb_pid)
-        if poll_watch=$xvfb_pid poll_until "Xvfb did not start" test -s "$work/display"; then
-            export DISPLAY=":$(head -1 "$work/display")"
-            if poll_watch=$xvfb_pid poll_until "Xvfb did not answer on $DISPLAY" xdpyinfo >/dev/null 2>&1; then
-                openbox >"$work/openbox.log" 2>&1 &
-                openbox_pid=$!
-                pids+=($openbox_pid)
-                if poll_watch=$openbox_pid poll_until "openbox did not start" window_manager_running; then
-                    return 0
-                fi
-                stop_server "$openbox_pid" openbox "$try"
-                stop_server "$xvfb_pid"
-                continue
-            fi
-        fi
-        stop_server "$xvfb_pid" xvfb "$try"
+        try_x_display "$try" && return 0
+        pause_before_retry "$try"
     done
     fail "no X display came up in three tries"
+}
+# One try: Xvfb and openbox up, or both stopped and why said.
+try_x_display() {
+    rm -f "$work/display"
+    Xvfb -displayfd 3 -screen 0 $((1024 * scale))x$((768 * scale))x24 -wr -noreset -nolisten tcp \
+        3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    pids+=($xvfb_pid)
+    if ! poll_watch=$xvfb_pid poll_until "Xvfb did not start" test -s "$work/display"; then
+        stop_server "$xvfb_pid" xvfb "$1"
+        return 1
+    fi
+    export DISPLAY=":$(head -1 "$work/display")"
+    if ! poll_watch=$xvfb_pid poll_until "Xvfb did not answer on $DISPLAY" xdpyinfo >/dev/null 2>&1; then
+        stop_server "$xvfb_pid" xvfb "$1"
+        return 1
+    fi
+    openbox >"$work/openbox.log" 2>&1 &
+    openbox_pid=$!
+    pids+=($openbox_pid)
+    poll_watch=$openbox_pid poll_until "openbox did not start" window_manager_running && return 0
+    stop_server "$openbox_pid" openbox "$1"
+    stop_server "$xvfb_pid"
+    return 1
 }
 # A headless weston with XWayland, which starts its X server at the first X
 # client, as a desktop that starts XWayland on demand does. Sets `socket`
