@@ -91,8 +91,16 @@ one_window() {
 }
 # The grid shows one selected row and the panel the card with the keyword
 # "edge" (Lantern Edge, top bar red, yellow, yellow).
+# Each key typed searches anew, and the panel may show the card a frame
+# before the grid its row: the whole picture is waited for, then each part
+# checked on it.
+lantern_edge_shown() {
+    pixel_is 288 40 ee6666 && [ "$(pixel 12 83)" = 9a988d ] && [ "$(pixel 12 120)" = d6d4c4 ]
+}
 expect_lantern_edge() {
-    wait_until "the card for the Latin keyword was not drawn" pixel_is 288 40 ee6666
+    poll_until "" lantern_edge_shown || true
+    snap
+    expect_pixel 288 40 ee6666 "the red first segment of the Latin keyword's card"
     expect_pixel 12 83 9a988d "the first result row, selected"
     expect_pixel 12 120 d6d4c4 "no second result row"
 }
