@@ -98,7 +98,7 @@ wait_until() {
 }
 
 # Starts a server with its output in NAME.log and waits until the function
-# or command READY succeeds. A server that exits or does not come up in time
+# or command READY (without arguments) succeeds. A server that exits or does not come up in time
 # is stopped and started again, three tries in all; each failed try says
 # why, with the end of its log. Sets `server_pid`.
 #   start_server NAME READY -- COMMAND...
@@ -211,10 +211,10 @@ start_quendle() {
     pids+=($quendle)
 }
 
-# Waits for the window and sets `window`, `left`, `top`, `width` and
-# `height` (device pixels); the client area must be 492 x 490 logical pixels.
 quendle_window() { xdotool search --onlyvisible --name '^Quendle$' 2>/dev/null | head -1; }
 quendle_window_shown() { [ -n "$(quendle_window)" ]; }
+# Waits for the window and sets `window`, `left`, `top`, `width` and
+# `height` (device pixels); the client area must be 492 x 490 logical pixels.
 find_window() {
     # Looked for every 10 ms (xdotool's own --sync looks twice a second), so
     # that a test can type the moment the window is there.
