@@ -110,7 +110,8 @@ package: deps
 
 # The package a user installs: lint-clean, and in a fresh minimal Debian 12
 # root it installs with apt, shows Japanese, finds a card and says nothing at
-# start (about a minute, most of it fetching the root's packages).
+# start, once with IPA P Gothic and once with Noto Sans CJK and VL Gothic
+# (a few minutes, most of it fetching the roots' packages).
 package-check: package test-deps
 	deb=$$(ls -t $(PACKAGE_BUILD)/quendle_*.deb | head -1) && \
 	  lintian --info --display-info --fail-on error,warning "$$deb" && \

@@ -1,6 +1,7 @@
 // AppDir at start-up: an update's store that a crash stopped is finished in
 // the user's data folder before anything there is read.
 #include <startup/app_dir.h>
+#include <update/update_recovery.h>
 #include <update/update_store.h>
 
 #include <settings/settings.h>
@@ -40,12 +41,13 @@ TEST(SetUpAppDir, FinishesAStoppedUpdateAndClearsItsLeftoversFirst)
         WriteFileBytes(appDir + qnd::kUpdateDataFiles[i].storedName, "old\r\n");
         bytes[i] = "new " + std::to_string(i) + "\r\n";
     }
-    // Stopped right after its journal, as by kill -9.
+    // Stopped right after it recorded DataVer, before its first rename, as
+    // by kill -9.
     const pid_t child = ::fork();
     if (child == 0) {
         qnd::Settings settings;
         qnd::StoreUpdateFiles(appDir, bytes, "7", settings, [](qnd::StoreStep step) {
-            if (step == qnd::StoreStep::JournalWritten)
+            if (step == qnd::StoreStep::VersionRecorded)
                 ::_exit(kStopped);
         });
         ::_exit(0);

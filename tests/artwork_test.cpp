@@ -159,8 +159,8 @@ TEST(MainWindowArtwork, PlacesTheWindowDrawsOnOrCoversShowTheirColour)
     ASSERT_EQ(background.size(), QSize(window.clientWidth, window.clientHeight));
     ASSERT_EQ(background.size(), QSize(panel.backBufferWidth, panel.backBufferHeight));
 
-    // A number place's last column is the right outline of its box: only a
-    // number cut at the smallest size reaches it.
+    // A number place's last column is the right outline of its box, which
+    // the number's room leaves out.
     const auto number = [&](const CentredBox& box) {
         return TextCells(box, panel.numberFontPoints).adjusted(0, 0, -1, 0);
     };

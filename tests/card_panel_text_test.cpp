@@ -59,15 +59,16 @@ TEST_F(CardPanelTest, TextsWiderThanTheirBoxShrinkAndStayInside)
         int y;
         int standardHeight;
         bool fitsAtEight;
+        int roomRight; // the box's frame, excluded: a number box ends on it
     };
     const std::vector<WideCase> cases{
-        {kFieldName, Sjis("とても長い名前のカードです"), 12, 299, 159, 69, 16, true},
-        {kFieldHP, "123456", 14, 289, 67, 162, 19, true},
-        {kFieldAP, "1234567", 14, 392, 67, 162, 19, true},
-        {kFieldTP, "1234567890", 14, 289, 67, 191, 19, true},
-        {kFieldMV, "1234567890123456", 14, 392, 67, 191, 19, false},
+        {kFieldName, Sjis("とても長い名前のカードです"), 12, 299, 159, 69, 16, true, 458},
+        {kFieldHP, "123456", 14, 289, 67, 162, 19, true, 355},
+        {kFieldAP, "1234567", 14, 392, 67, 162, 19, true, 458},
+        {kFieldTP, "1234567890", 14, 289, 67, 191, 19, true, 355},
+        {kFieldMV, "1234567890123456", 14, 392, 67, 191, 19, false, 458},
         {kFieldName, Sjis("とても長い名前のカードですとても長い名前のカードです"), 12, 299, 159, 69,
-         16, false},
+         16, false, 458},
     };
     QImage without = Draw(TestCard());
     for (const WideCase& c : cases) {
@@ -89,10 +90,10 @@ TEST_F(CardPanelTest, TextsWiderThanTheirBoxShrinkAndStayInside)
             // pixel, but not the box.
             EXPECT_EQ(mark.changed.left, x0) << c.text;
             EXPECT_GE(mark.changed.right, x0 + width) << c.text;
-            EXPECT_LE(mark.changed.right, c.boxLeft + c.boxWidth) << c.text;
+            EXPECT_LE(mark.changed.right, c.roomRight) << c.text;
         } else {
             EXPECT_EQ(mark.changed.left, c.boxLeft) << c.text;
-            EXPECT_EQ(mark.changed.right, c.boxLeft + c.boxWidth) << c.text;
+            EXPECT_EQ(mark.changed.right, c.roomRight) << c.text;
         }
         EXPECT_GE(mark.changed.top, c.y) << c.text;
         EXPECT_LE(mark.changed.top, top) << c.text;

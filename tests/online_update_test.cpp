@@ -1,6 +1,7 @@
 #include <update/online_update.h>
 #include <update/progress_text.h>
 #include <update/update_manifest.h>
+#include <update/update_recovery.h>
 #include <update/update_signing.h>
 #include <update/update_store.h>
 
@@ -23,7 +24,12 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -514,11 +520,10 @@ TEST_F(OnlineUpdateTest, FilesMustAgreeWithTheManifest)
 }
 
 // Runs each step's work on a thread of its own, as the window does, and
-// asks it to stop once the given file has begun to arrive.
-class CancellingRunner : public qnd::TransferRunner {
+// lets Watch look at its progress every 5 ms while it runs, as the window's
+// event loop goes on.
+class ThreadedRunner : public qnd::TransferRunner {
 public:
-    explicit CancellingRunner(int cancelAtFile) : cancelAtFile_(cancelAtFile) {}
-
     void Run(const std::function<void(qnd::TransferProgress&)>& work) override
     {
         qnd::TransferProgress progress;
@@ -527,21 +532,49 @@ public:
             work(progress);
             done = true;
         });
+        const auto started = std::chrono::steady_clock::now();
         while (!done) {
-            if (progress.fileNumber == cancelAtFile_ && progress.received > 0 && !progress.cancel) {
-                cancelledAt_ = std::chrono::steady_clock::now();
-                progress.cancel = true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            Watch(progress, std::chrono::steady_clock::now() - started);
+            std::this_thread::sleep_for(5ms);
         }
         worker.join();
-        if (progress.cancel)
-            stopped_ = std::chrono::steady_clock::now() - cancelledAt_;
+        Ended(progress);
+        ++runs_;
     }
+
+    // Steps run to their end so far.
+    int Runs() const { return runs_; }
+
+protected:
+    virtual void Watch(qnd::TransferProgress& progress,
+                       std::chrono::steady_clock::duration running) = 0;
+    virtual void Ended(const qnd::TransferProgress& /*progress*/) {}
+
+private:
+    int runs_ = 0;
+};
+
+// Asks the work to stop once the given file has begun to arrive.
+class CancellingRunner : public ThreadedRunner {
+public:
+    explicit CancellingRunner(int cancelAtFile) : cancelAtFile_(cancelAtFile) {}
 
     std::optional<std::chrono::steady_clock::duration> Stopped() const { return stopped_; }
 
 private:
+    void Watch(qnd::TransferProgress& progress, std::chrono::steady_clock::duration) override
+    {
+        if (progress.fileNumber == cancelAtFile_ && progress.received > 0 && !progress.cancel) {
+            cancelledAt_ = std::chrono::steady_clock::now();
+            progress.cancel = true;
+        }
+    }
+    void Ended(const qnd::TransferProgress& progress) override
+    {
+        if (progress.cancel)
+            stopped_ = std::chrono::steady_clock::now() - cancelledAt_;
+    }
+
     int cancelAtFile_;
     std::chrono::steady_clock::time_point cancelledAt_{};
     std::optional<std::chrono::steady_clock::duration> stopped_;
@@ -583,10 +616,12 @@ TEST(UpdateManifestTest, Sha256OfKnownTexts)
               "qnd/x.csv 3 ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
-// After the version line, every line that is not empty must be an entry of
-// one of the four data files: one that is not gives no manifest at all,
-// rather than a manifest that says nothing about the file it was meant for.
-TEST(UpdateManifestTest, EveryLineAfterTheVersionMustBeAnEntry)
+// After the version line, a line that begins like an entry (a path in the
+// data files' folder, or a beginning of one) must be an entry of one of the
+// four data files: one that is not gives no manifest at all, rather than a
+// manifest that says nothing about the file it was meant for. Any other line
+// is a note, and is not read.
+TEST(UpdateManifestTest, ALineThatBeginsLikeAnEntryMustBeOne)
 {
     const std::string abc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
     const std::string entry = "qnd/revlist.csv 3 " + abc;
@@ -597,18 +632,20 @@ TEST(UpdateManifestTest, EveryLineAfterTheVersionMustBeAnEntry)
         {{entry}, Gives::Empty}, // the version line is never an entry
         {{"2", entry}, Gives::Entry},
         {{"2", "", "\tqnd/revlist.csv  3\t" + abc + " ", ""}, Gives::Entry}, // any blanks
-        {{"2", "not read"}, Gives::Nothing},
-        {{"2", "# a comment"}, Gives::Nothing},
-        {{"2", "qnd/revlist.csv 3 023c"}, Gives::Nothing},             // cut inside the hash
+        {{"2", "second line is not read"}, Gives::Empty},
+        {{"2", "# a comment", entry, "made by hand"}, Gives::Entry},
+        {{"2", "revlist.csv 3 " + abc}, Gives::Empty},     // the stored name: no path, a note
+        {{"2", "qnd/revlist.csv 3 023c"}, Gives::Nothing}, // cut inside the hash
         {{"2", "qnd/revlist.csv 3 " + abc.substr(1)}, Gives::Nothing}, // 63 digits
         {{"2", "qnd/revlist.csv three " + abc}, Gives::Nothing},
         {{"2", "qnd/revlist.csv -3 " + abc}, Gives::Nothing},
         {{"2", "qnd/revlist.csv 3 " + abc + " extra"}, Gives::Nothing},
         {{"2", "qnd/revlist.csv 3 g" + abc.substr(1)}, Gives::Nothing}, // not hexadecimal
         {{"2", "qnd/x.csv 3 " + abc}, Gives::Nothing},                  // not one of the four
-        {{"2", "revlist.csv 3 " + abc}, Gives::Nothing},     // the stored name, not the path
-        {{"2", "qnd/newest.dat 3 " + abc}, Gives::Nothing},  // the version file itself
-        {{"2", entry, "qnd/revlist.csv 3"}, Gives::Nothing}, // cut after a good entry
+        {{"2", "qnd/newest.dat 3 " + abc}, Gives::Nothing},             // the version file itself
+        {{"2", entry, "qnd/revlist.csv 3"}, Gives::Nothing},            // cut after a good entry
+        {{"2", entry, "qnd/rev"}, Gives::Nothing},                      // cut inside the path
+        {{"2", "q"}, Gives::Nothing},
     };
     for (const auto& [lines, gives] : cases) {
         SCOPED_TRACE(testing::PrintToString(lines));
@@ -640,22 +677,26 @@ TEST(ProgressTextTest, SaysWhichFileAndHowMuchOfIt)
         {3, 1234567, -1, "revlist.csv を受信しています（3/4）\r\n1,234,567 バイト"},
         {4, 2100000, 2100000,
          "card_history.txt を受信しています（4/4）\r\n2,100,000 / 2,100,000 バイト"},
+        {qnd::kWaitingForOtherCopy, 0, -1,
+         "ほかの Quendle が保存中です。\r\n終わるまで待っています"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(qnd::ProgressText(c.file, c.received, c.total), Sjis(c.utf8));
 }
 
-// A version file whose lines after the version do not all parse offers
-// nothing: cut inside its first entry (and framed whole), it once let a cut
-// card list be stored as version 3.
-TEST_F(OnlineUpdateTest, MalformedManifestOffersNothing)
+// A version file with a damaged entry, or a NUL anywhere, offers nothing:
+// cut inside its first entry (and framed whole), it once let a cut card list
+// be stored as version 3; after a NUL, the lines were once not looked at.
+TEST_F(OnlineUpdateTest, DamagedVersionFileOffersNothing)
 {
+    using namespace std::string_literals;
     ServeVersionTwo();
     const std::string cardsEntry = qnd::ManifestLine(kNewFiles[0].serverPath, kNewFiles[0].served);
     const std::string versionFiles[] = {
         "3\r\nqnd/cardlist_off.csv 12633 023c",
-        "3\r\n" + cardsEntry + "\r\n# made by hand\r\n",
         "3\r\n" + cardsEntry + "\r\nqnd/other.csv 5 " + qnd::Sha256Hex("other") + "\r\n",
+        "3\r\n\0# comment\r\nqnd/evil.csv 1 x\r\n"s,
+        "3\r\n# comment\0\r\n"s,
     };
     for (const std::string& versionFile : versionFiles) {
         SCOPED_TRACE(testing::PrintToString(versionFile));
@@ -666,6 +707,31 @@ TEST_F(OnlineUpdateTest, MalformedManifestOffersNothing)
         EXPECT_EQ(server_.Requests().size() - requestsBefore, 1u);
         ExpectVersionOneKept();
     }
+}
+
+// A folder whose version file carries a note after the version line, as
+// older folders do, updates as before; a note beside the entries does not
+// stop them from being checked.
+TEST_F(OnlineUpdateTest, NotesAfterTheVersionLineAreNotRead)
+{
+    ServeVersionTwo();
+    Serve(qnd::kVersionFilePath, "2\nsecond line is not read\n");
+    EXPECT_EQ(Run(), qnd::UpdateResult::Done);
+    ExpectVersionTwoStored();
+
+    RestoreVersionOne();
+    const auto withNote = [](std::vector<std::string>& lines) {
+        lines.insert(lines.begin() + 1, "# made by hand");
+    };
+    ServeVersionTwoWithManifest(withNote);
+    Serve(kNewFiles[1].serverPath, "e,Other,not what the entry says\r\n");
+    EXPECT_EQ(Run(), qnd::UpdateResult::NoResponse);
+    EXPECT_EQ(cause_, qnd::FailureCause::Mismatch);
+    ExpectVersionOneKept();
+
+    ServeVersionTwoWithManifest(withNote);
+    EXPECT_EQ(Run(), qnd::UpdateResult::Done);
+    ExpectVersionTwoStored();
 }
 
 // With a key built in, only a version file it verifies is taken; with the
@@ -819,11 +885,12 @@ TEST_F(OnlineUpdateTest, AFullDiskAtTheSecondFileLeavesEveryFileAsItWas)
     // The card list fits under the limit, the longer explanation list does
     // not: a disk that fills up at the second file. A size limit stops root
     // as well, unlike permission bits.
-    const std::string longExplanation(200, 'x');
+    // The journal, written first, fits as well.
+    const std::string longExplanation(4000, 'x');
     Serve("qnd/ex_list.csv", "e,NewAbility," + longExplanation + "\n");
     ASSERT_LT(kNewFiles[0].stored.size(), 64u);
     try {
-        const qnd::test::FileSizeLimit limit(64);
+        const qnd::test::FileSizeLimit limit(2048);
         Run();
         ADD_FAILURE() << "no FileError";
     } catch (const qnd::FileError& error) {
@@ -833,7 +900,10 @@ TEST_F(OnlineUpdateTest, AFullDiskAtTheSecondFileLeavesEveryFileAsItWas)
     ExpectVersionOneKept(); // the card list too, and no temporary file left
 }
 
-TEST_F(OnlineUpdateTest, SettingsThatCannotBeSavedThrowAfterTheFilesAreStored)
+// DataVer is recorded before the first rename: settings that cannot be
+// saved leave the old files, with DataVer and the lists as they were, and
+// nothing for the next start to finish.
+TEST_F(OnlineUpdateTest, SettingsThatCannotBeSavedThrowBeforeAnyFileIsStored)
 {
     ServeVersionTwo();
     // A folder in the place of the settings file cannot be replaced, by root
@@ -847,17 +917,92 @@ TEST_F(OnlineUpdateTest, SettingsThatCannotBeSavedThrowAfterTheFilesAreStored)
     } catch (const qnd::FileError& error) {
         EXPECT_EQ(std::string(error.what()), iniPath + " に書き込めません");
     }
-    for (const ServedFile& file : kNewFiles)
-        EXPECT_EQ(AppFile(file.storedName), file.stored) << file.storedName;
-    EXPECT_EQ(settings_.dataVer, "2");
+    EXPECT_EQ(settings_.dataVer, "1");
     EXPECT_EQ(data_.CardList().Lines(), kOldCardList);
-
-    // The journal stays, so the next start records the version once the
-    // settings can be written.
     fs::remove(iniPath);
-    EXPECT_EQ(qnd::RecoverUnfinishedUpdate(appDirPath_), qnd::Recovery::Finished);
-    EXPECT_EQ(StoredDataVer(), "2");
-    EXPECT_FALSE(fs::exists(appDir_.File(qnd::kUpdateJournalName)));
+    EXPECT_EQ(qnd::RecoverUnfinishedUpdate(appDirPath_), qnd::Recovery::NothingLeft);
+    qnd::SaveSettings(settings_, appDirPath_);
+    ExpectVersionOneKept();
+}
+
+// Once the store's wait has run for a while, lets go of a lock the test
+// holds, or asks the wait to stop.
+class LockWaitRunner : public ThreadedRunner {
+public:
+    // duringWait runs once on the calling thread while the work waits, as a
+    // click in the window would.
+    LockWaitRunner(int heldLock, bool cancel, std::function<void()> duringWait)
+        : heldLock_(heldLock)
+        , cancel_(cancel)
+        , duringWait_(std::move(duringWait))
+    {
+    }
+
+    // The progress said it waits for another copy.
+    bool WaitShown() const { return waitShown_; }
+
+private:
+    void Watch(qnd::TransferProgress& progress,
+               std::chrono::steady_clock::duration running) override
+    {
+        if (Runs() != kWaitRun || running < 300ms)
+            return;
+        waitShown_ = progress.fileNumber == qnd::kWaitingForOtherCopy;
+        if (duringWait_)
+            std::exchange(duringWait_, nullptr)();
+        if (cancel_)
+            progress.cancel = true;
+        else
+            ::flock(heldLock_, LOCK_UN);
+    }
+
+    // After the version file's and the data files'.
+    static constexpr int kWaitRun = 2;
+    int heldLock_;
+    bool cancel_;
+    std::function<void()> duringWait_;
+    bool waitShown_ = false;
+};
+
+// Another copy's store holds the data folder: the wait for it runs through
+// the runner (the window's keeps the window alive and offers CANCEL), never
+// on the caller's thread, which once waited for good. Meanwhile this copy
+// holds no lock its own saves need: a lamp switched during the wait saves
+// at once.
+TEST_F(OnlineUpdateTest, AWaitForAnotherCopysStoreNeverBlocksTheCaller)
+{
+    ServeVersionTwo();
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "stopped" : "lock let go");
+        const int folder = ::open(appDir_.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(folder, 0);
+        ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+        // A save that cannot get its lock throws.
+        bool saved = false;
+        LockWaitRunner runner(folder, cancel, [&] {
+            qnd::Settings lamp = qnd::LoadSettings(appDirPath_);
+            lamp.stayOnTop = true;
+            try {
+                qnd::SaveSettings(lamp, appDirPath_);
+                saved = qnd::LoadSettings(appDirPath_).stayOnTop;
+            } catch (const qnd::FileError& error) {
+                ADD_FAILURE() << error.what();
+            }
+        });
+        const qnd::UpdateResult result = RunFrom(server_.BaseUrl(), runner);
+        EXPECT_TRUE(saved);
+        ::close(folder);
+        // The version file, the data files, and the wait.
+        EXPECT_EQ(runner.Runs(), 3);
+        EXPECT_TRUE(runner.WaitShown());
+        if (cancel) {
+            EXPECT_EQ(result, qnd::UpdateResult::Declined);
+            ExpectVersionOneKept();
+        } else {
+            EXPECT_EQ(result, qnd::UpdateResult::Done);
+            ExpectVersionTwoStored();
+        }
+    }
 }
 
 // Permission bits, so as an ordinary user: root may write any file.

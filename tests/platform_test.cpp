@@ -306,7 +306,7 @@ TEST(PlatformCanvas, TextOutFillsExactlyTheCellsAndDrawsInsideThem)
     EXPECT_GT(inkPixels, 20);
 }
 
-TEST(PlatformCanvas, TextOutPutsTheBaselineAtTheAscent)
+TEST(PlatformCanvas, TextOutPutsTheBaselineAtTheEmBoxAscent)
 {
     // An underscore sits on or just below the baseline; drawn with its cell
     // top at y it must show in the lower part of the cell.
@@ -316,13 +316,64 @@ TEST(PlatformCanvas, TextOutPutsTheBaselineAtTheAscent)
     canvas.SetBrush(kWhite);
     canvas.TextOut(5, 10, "__");
     const QFontMetrics metrics(canvas.Font());
+    const int baseline = CellBaseline(canvas.Font());
     int top = image.height();
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             if (PixelAt(image, x, y) != kWhite)
                 top = std::min(top, y);
-    EXPECT_GE(top, 10 + metrics.ascent() - 1);
-    EXPECT_LT(top, 10 + metrics.ascent() + metrics.descent());
+    EXPECT_GE(top, 10 + baseline - 1);
+    EXPECT_LT(top, 10 + baseline + metrics.descent());
+}
+
+// In IPA P Gothic, whose em box is its line height, the em box's baseline
+// is the one Qt's ascent gives at every size the windows draw at, at 1x and
+// 2x: with it the pictures are the same as they have always been.
+TEST(PlatformFont, InIpaPGothicTheCellBaselineIsTheAscent)
+{
+    for (int ratio : {1, 2}) {
+        QImage image = MakeBitmap(4, 4, ratio);
+        for (int pixels = 8; pixels <= 40; ++pixels) {
+            for (bool bold : {false, true}) {
+                const QFont font = JapaneseUiFont(QStringLiteral("IPAPGothic"), pixels, bold);
+                EXPECT_EQ(CellBaseline(font), QFontMetrics(font, &image).ascent())
+                    << pixels << " pixels, bold " << bold << ", at " << ratio << "x";
+            }
+        }
+    }
+}
+
+TEST(PlatformFont, TheChoiceIsIpaThenTheJapaneseFormThenAnyJapaneseFace)
+{
+    const FaceOffer dejaVu{"DejaVu Sans", false};
+    const FaceOffer ipa{"IPAPGothic", true};
+    const FaceOffer ipaFixed{"IPAGothic", true};
+    const FaceOffer notoHk{"Noto Sans CJK HK", true};
+    const FaceOffer notoJp{"Noto Sans CJK JP", true};
+    const FaceOffer notoKr{"Noto Sans CJK KR", true};
+    const FaceOffer notoSc{"Noto Sans CJK SC", true};
+    const FaceOffer vl{"VL Gothic", true};
+    const FaceOffer takao{"TakaoGothic", true};
+    const struct {
+        std::vector<FaceOffer> offers; // in fontconfig's order
+        std::string chosen;
+    } cases[] = {
+        {{dejaVu, vl, ipaFixed, notoJp, ipa}, "IPAPGothic"},
+        // The alphabetical first of the CJK forms is Chinese.
+        {{dejaVu, notoHk, notoJp, notoKr, notoSc}, "Noto Sans CJK JP"},
+        {{vl, notoHk, notoJp}, "Noto Sans CJK JP"},
+        {{dejaVu, takao, vl}, "TakaoGothic"},
+        {{notoSc, notoKr, vl}, "VL Gothic"},
+        {{dejaVu, notoKr}, "Noto Sans CJK KR"}, // better than boxes
+        {{dejaVu, {"IPAPGothic", false}}, ""},  // named, but not for Japanese
+        {{}, ""},
+    };
+    for (const auto& c : cases) {
+        std::string offered;
+        for (const FaceOffer& offer : c.offers)
+            offered += offer.family + "; ";
+        EXPECT_EQ(ChooseJapaneseFamily(c.offers), c.chosen) << offered;
+    }
 }
 
 TEST(PlatformFont, TheUiFaceIsIpaPGothic)

@@ -37,4 +37,30 @@ TEST(ChooseQtPlatform, AsksForXcbOnlyWhenTheUserChoseNothingAndXIsThere)
     }
 }
 
+bool Reachable(const char*)
+{
+    return true;
+}
+bool Unreachable(const char*)
+{
+    return false;
+}
+
+// With both displays set, a dead X display means Wayland straight away, so
+// Qt's xcb platform never fails and prints its lines first; X alone is left
+// to Qt, which has nothing else to offer.
+TEST(ChooseQtPlatform, TakesWaylandAtOnceWhenTheXDisplayCannotBeReached)
+{
+    EXPECT_EQ(qnd::ChooseQtPlatform({nullptr, ":7", "wayland-0", Unreachable}), "wayland");
+    EXPECT_EQ(qnd::ChooseQtPlatform({nullptr, ":0", "wayland-0", Reachable}), "xcb;wayland");
+    EXPECT_EQ(qnd::ChooseQtPlatform({nullptr, ":7", nullptr, Unreachable}), "xcb");
+    EXPECT_EQ(qnd::ChooseQtPlatform({"xcb", ":7", "wayland-0", Unreachable}), "");
+}
+
+TEST(XDisplayReachable, IsFalseForADisplayWithNoServer)
+{
+    // No X server listens on display 65000's socket or port.
+    EXPECT_FALSE(qnd::XDisplayReachable(":65000"));
+}
+
 } // namespace

@@ -498,11 +498,16 @@ TEST_F(UpdateFlow, WithoutAnUpdateAddressNothingIsFetchedOrSaidAndTheBoxIsUnavai
 
 TEST_F(UpdateFlow, ADataFileThatCannotBeStoredIsReportedAndTheOldFilesStay)
 {
+    std::string cards;
+    for (int i = 0; i < 100; ++i)
+        cards += Sjis("9001,3,,しんさく,新作の霧笛,MT9,8,2,r,r,r,5,5,5,5,人物,説明。\n");
+    ServeFile("qnd/cardlist_off.csv", cards);
     MainWindow& window = Open();
     const std::string oldCards = AppFile(kCardFileName);
     DialogAnswers answers({Qt::Key_Return, Qt::Key_Return});
     {
-        test::FileSizeLimit noRoom(16);
+        // Room for the journal, not for the card list.
+        test::FileSizeLimit noRoom(4096);
         window.activate();
     }
     ASSERT_EQ(reports_.size(), 1u);
@@ -512,9 +517,11 @@ TEST_F(UpdateFlow, ADataFileThatCannotBeStoredIsReportedAndTheOldFilesStay)
     EXPECT_EQ(AppFile(kCardFileName), oldCards);
     EXPECT_FALSE(window.isUpdating());
     EXPECT_FALSE(std::filesystem::exists(app_.File(kSettingsFileName)));
+    // The settings' lock file aside, which the store took to record DataVer.
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(app_.Path()))
-        names.push_back(entry.path().filename().string());
+        if (entry.path().filename() != std::string(kSettingsFileName) + ".lock")
+            names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names,
               (std::vector<std::string>{kCardFileName, kExplanationFileName, kRevisionFileName}));

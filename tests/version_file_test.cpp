@@ -14,6 +14,8 @@
 namespace qnd {
 namespace {
 
+using namespace std::string_literals;
+
 const std::string kAbc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
 const std::string kEntry = "qnd/revlist.csv 3 " + kAbc;
 
@@ -84,14 +86,18 @@ TEST(VersionFileTest, WithoutAKeyASignatureLineIsIgnored)
         {"a signature that is no base64", "2\r\nsignature ???\r\n", VersionFileProblem::None, "2"},
         {"a version line beginning like a signature", "signature 2\r\n", VersionFileProblem::None,
          "signature 2"},
+        // Not the last line: a note, not read.
         {"an entry after the signature line", "2\r\nsignature QQ==\r\n" + kEntry,
-         VersionFileProblem::BadManifest, ""},
+         VersionFileProblem::None, "2"},
         {"nothing", "", VersionFileProblem::NoLine, ""},
         {"NUL first",
          std::string("\0"
                      "2\r\n",
                      4),
          VersionFileProblem::NoLine, ""},
+        {"NUL in a note", "2\r\nnote\0\r\n"s, VersionFileProblem::NoLine, ""},
+        {"NUL before a damaged entry", "2\r\n\0qnd/revlist.csv 3\r\n"s, VersionFileProblem::NoLine,
+         ""},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -125,6 +131,10 @@ TEST(VersionFileTest, WithAKeyOnlyWhatItSignedIsRead)
         {"a line after the signature", good + "\r\n", VersionFileProblem::Unsigned, ""},
         {"signed, bad manifest", SignedVersionFile("2\r\nqnd/revlist.csv 3\r\n", key),
          VersionFileProblem::BadManifest, ""},
+        {"signed, with a note", SignedVersionFile("2\r\nnot read\r\n" + kEntry + "\r\n", key),
+         VersionFileProblem::None, "2"},
+        {"signed, a NUL in the signed part", SignedVersionFile("2\r\n\0\r\n"s, key),
+         VersionFileProblem::NoLine, ""},
         {"signed, nothing before", SignedVersionFile("", key), VersionFileProblem::Unsigned, ""},
     };
     for (const ReadCase& c : cases) {

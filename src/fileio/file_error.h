@@ -39,6 +39,10 @@ inline std::string FormatFileMessage(std::string_view pattern, std::string_view 
 // The texts of the two file errors the program can raise.
 inline constexpr const char* kCannotWriteMessage = "%s に書き込めません";
 inline constexpr const char* kCannotCreateMessage = "ファイル %s を作成できません";
+inline std::string CannotCreateText(std::string_view path)
+{
+    return FormatFileMessage(kCannotCreateMessage, path);
+}
 // What the window says when a data file is not read because of its size, and
 // when a load (or any step) finds no memory: the lists stay as they were.
 inline constexpr const char* kTooLargeMessage = "ファイル %s が大きすぎます";

@@ -29,6 +29,26 @@ int OpenLockFile(const std::string& path)
 
 } // namespace
 
+LockState TryLockDescriptor(int fd)
+{
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return LockState::Held;
+        switch (errno) {
+        case EINTR:
+            continue;
+        case EWOULDBLOCK:
+            return LockState::Busy;
+        case EBADF:
+            return LockState::Unavailable;
+        default:
+            // ENOLCK, EOPNOTSUPP, EINVAL, ENOSYS: the file system has no
+            // locks to give.
+            return LockState::Unsupported;
+        }
+    }
+}
+
 std::string LockFileOf(const std::string& path)
 {
     return path + kLockSuffix;
@@ -42,16 +62,15 @@ FileLock::FileLock(const std::string& path, std::chrono::milliseconds wait)
     if (fd_ < 0)
         return;
     const auto deadline = std::chrono::steady_clock::now() + wait;
-    for (;;) {
-        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-            held_ = true;
-            return;
-        }
-        if ((errno != EWOULDBLOCK && errno != EINTR) ||
-            std::chrono::steady_clock::now() >= deadline)
-            return;
+    while (TryAgain() == LockState::Busy && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(kRetryInterval);
-    }
+}
+
+LockState FileLock::TryAgain()
+{
+    if (fd_ >= 0 && state_ != LockState::Held)
+        state_ = TryLockDescriptor(fd_);
+    return state_;
 }
 
 FileLock::~FileLock()

@@ -30,20 +30,6 @@ constexpr std::size_t kTempSuffixLength = 6;
 // As many links as the kernel follows in one path before it gives up (ELOOP).
 constexpr int kMaxLinkHops = 40;
 
-std::string FolderOf(const std::string& path)
-{
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path)
-{
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string RandomSuffix(std::random_device& random)
 {
     std::uniform_int_distribution<std::size_t> pick(0, kTempSuffixChars.size() - 1);
@@ -65,7 +51,7 @@ struct TempFile {
 TempFile CreateTempFile(const std::string& path)
 {
     std::random_device random;
-    std::string stem = FolderOf(path) + "/." + NameOf(path) + ".";
+    std::string stem = FolderOfPath(path) + "/." + NameOfPath(path) + ".";
     for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
         std::string tempPath = stem + RandomSuffix(random);
         int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
@@ -129,7 +115,7 @@ std::optional<std::string> FinalTarget(std::string path)
         if (length < 0 || static_cast<std::size_t>(length) >= target.size())
             return std::nullopt;
         target.resize(static_cast<std::size_t>(length));
-        path = target.starts_with('/') ? target : FolderOf(path) + "/" + target;
+        path = target.starts_with('/') ? target : FolderOfPath(path) + "/" + target;
     }
     return std::nullopt;
 }
@@ -168,7 +154,7 @@ void ReplaceFile(const std::string& path, std::string_view bytes, const std::str
         ::unlink(temp.path.c_str());
         throw FileError(errorText);
     }
-    SyncFolder(FolderOf(path));
+    SyncFolder(FolderOfPath(path));
 }
 
 // A descriptor of the regular file at path, or of nothing (-1). O_NONBLOCK
@@ -336,18 +322,42 @@ bool MayReplaceFile(const std::string& target)
     return MayReplace(target);
 }
 
-std::string WriteTemporaryBeside(const std::string& target, std::string_view bytes,
-                                 const std::string& errorText)
+std::string TemporaryPathBeside(const std::string& target)
 {
-    TempFile temp = CreateTempFile(target);
-    if (temp.fd < 0)
+    std::random_device random;
+    return FolderOfPath(target) + "/." + NameOfPath(target) + "." + RandomSuffix(random);
+}
+
+void WriteTemporaryAt(const std::string& temporary, const std::string& target,
+                      std::string_view bytes, const std::string& errorText)
+{
+    Descriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode));
+    if (fd.Get() < 0)
         throw FileError(errorText);
-    Descriptor fd(temp.fd);
     if (!WriteTempFile(fd, bytes, target)) {
-        ::unlink(temp.path.c_str());
+        ::unlink(temporary.c_str());
         throw FileError(errorText);
     }
-    return temp.path;
+}
+
+std::string FolderOfPath(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOfPath(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsTemporaryBeside(const std::string& temporary, const std::string& target)
+{
+    return FolderOfPath(temporary) == FolderOfPath(target) &&
+           IsTemporaryNameFor(NameOfPath(temporary), NameOfPath(target));
 }
 
 bool IsTemporaryNameFor(std::string_view fileName, std::string_view name)

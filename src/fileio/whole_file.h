@@ -104,16 +104,28 @@ std::optional<std::string> ReplacementTarget(const std::string& path);
 // missing, or the kernel would open it for writing.
 bool MayReplaceFile(const std::string& target);
 
-// Writes bytes to a new temporary file beside target, named as the
-// temporary files of ReplaceFileAtomically are, flushed to the disk and
-// carrying target's permission bits, and returns its path. On failure
-// nothing is left behind and FileError is thrown with errorText.
-std::string WriteTemporaryBeside(const std::string& target, std::string_view bytes,
-                                 const std::string& errorText);
+// A fresh name for a temporary file beside target (".<name>.XXXXXX"), not
+// yet made: a store records it before writing the file, so that a crash at
+// any moment leaves no temporary file it cannot find again.
+std::string TemporaryPathBeside(const std::string& target);
+
+// Makes the new file temporary (a TemporaryPathBeside of target; one that is
+// there already is never touched) holding bytes, flushed to the disk and
+// carrying target's permission bits. On failure nothing is left behind and
+// FileError is thrown with errorText.
+void WriteTemporaryAt(const std::string& temporary, const std::string& target,
+                      std::string_view bytes, const std::string& errorText);
+
+// The folder of a path without its last '/' ("." for a bare name, "/" for
+// a file in the root), and its last part.
+std::string FolderOfPath(const std::string& path);
+std::string NameOfPath(const std::string& path);
 
 // True when fileName (a name without folder) is the name of a temporary
 // file made beside a file named name: ".<name>." and six letters or digits.
 bool IsTemporaryNameFor(std::string_view fileName, std::string_view name);
+// True when temporary is such a file in target's own folder.
+bool IsTemporaryBeside(const std::string& temporary, const std::string& target);
 
 // Makes the renames and removals in folder durable; a folder that cannot be
 // synced is no failure.

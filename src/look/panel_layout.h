@@ -22,10 +22,14 @@ struct BarSegment {
 };
 
 // A text centred on a box of a given width that starts at x, at height y.
+// room is the inside of the frame the text lies in: nothing of the text,
+// its glyphs or its cells, is painted outside it, so no text ever crosses
+// the frame, however long it is and whatever its face.
 struct CentredBox {
     int x = 0;
     int width = 0;
     int y = 0;
+    Rect room;
 };
 
 // Every place and size of the main window's pictures, in BackBuffer pixels
@@ -71,13 +75,17 @@ struct PanelLayout {
     int pipTop = 98;
     int pipSize = 13;
 
-    CentredBox name{299, 159, 69};
-    CentredBox hp{289, 67, 162};
-    CentredBox ap{392, 67, 162};
-    CentredBox tp{289, 67, 191};
-    CentredBox mv{392, 67, 191};
+    // A number's box ends on its frame's right outline (x 355 and 458),
+    // which its room leaves out.
+    CentredBox name{299, 159, 69, {298, 64, 458, 87}};
+    CentredBox hp{289, 67, 162, {258, 159, 355, 182}};
+    CentredBox ap{392, 67, 162, {361, 159, 458, 182}};
+    CentredBox tp{289, 67, 191, {258, 188, 355, 211}};
+    CentredBox mv{392, 67, 191, {361, 188, 458, 211}};
     PixelPos numberLineAt{297, 52};
     int rarityRight = 458; // the label's right edge, excluded
+    // The number line's strip, between the top bar's slot and the name box.
+    Rect numberLineRoom{297, 47, 458, 63};
 
     int nameFontPoints = 12;
     int numberFontPoints = 14;

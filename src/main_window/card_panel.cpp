@@ -193,10 +193,13 @@ void DrawNumberLine(Canvas& canvas, const CardRecord& card)
     canvas.SetBrush(kPanelColors.panelFill);
     canvas.SetFont(layout.numberLineFontPoints, false, kPanelColors.numberLineText);
     const NumberLineFit fit = FitNumberLine(canvas, number, label);
+    const Rect& strip = layout.numberLineRoom;
     if (fit.pixels == standard) {
+        canvas.SetClip(strip);
         canvas.TextOut(left, y, number);
         canvas.SetFont(layout.numberLineFontPoints, false, labelColor);
         canvas.TextOut(right - fit.labelWidth, y, label);
+        canvas.ClearClip();
         return;
     }
     // Centred on the standard text's rows; a label wider than its part
@@ -219,19 +222,30 @@ void DrawCentred(Canvas& canvas, const CentredBox& box, int points, bool bold, C
     if (text.empty())
         return;
     const int standard = PointsToPixels(points);
+    // The box's part inside its frame; a text fits when its centred cells
+    // lie within it.
+    const Rect room{std::max(box.x, box.room.left), box.room.top,
+                    std::min(box.x + box.width, box.room.right), box.room.bottom};
+    const auto fits = [&](int width) {
+        const int left = box.x + CenterOffset(width, box.width);
+        return left >= room.left && left + width <= room.right;
+    };
     canvas.SetFont(points, bold, color);
     int width = canvas.TextWidth(text);
-    if (width <= box.width) {
+    canvas.SetClip(box.room);
+    if (fits(width)) {
         canvas.TextOut(box.x + CenterOffset(width, box.width), box.y, text);
+        canvas.ClearClip();
         return;
     }
     int pixels = standard;
-    while (width > box.width && pixels > kPanelLayout.smallestFittedPixels) {
+    while (!fits(width) && pixels > kPanelLayout.smallestFittedPixels) {
         canvas.SetFontPixels(--pixels, bold, color);
         width = canvas.TextWidth(text);
     }
-    const int x = width <= box.width ? box.x + CenterOffset(width, box.width) : box.x;
-    canvas.SetClip({box.x, box.y, box.x + box.width, box.y + standard});
+    const int x = fits(width) ? box.x + CenterOffset(width, box.width) : room.left;
+    canvas.SetClip({room.left, std::max(box.y, room.top), room.right,
+                    std::min(box.y + standard, room.bottom)});
     canvas.TextOut(x, box.y + (standard - pixels) / 2, text);
     canvas.ClearClip();
 }

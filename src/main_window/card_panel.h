@@ -70,11 +70,12 @@ void DrawVerticalBar(QImage& work, std::string_view letters, int ratio = 1);
 void DrawRangeGrid(QImage& work, std::string_view range, bool multiCategory,
                    const QImage& rangeBase, const QImage& rangeAll, int ratio = 1);
 
-// A text centred on its box, at its standard size when it fits. A wider one
-// takes the largest smaller pixel size that fits, centred on the rows the
-// standard text stands on; one too wide even at the smallest size starts at
-// the box's left edge. Either is clipped to the box: its width by the
-// standard text's cell height.
+// A text centred on its box, at its standard size when it fits: when its
+// centred cells lie inside the box's frame. A wider one takes the largest
+// smaller pixel size that fits, centred on the rows the standard text stands
+// on; one too wide even at the smallest size starts at the box's left edge,
+// clipped to the box within its frame, by the standard text's cell height.
+// Nothing of any text is painted outside the frame's inside.
 void DrawCentred(Canvas& canvas, const CentredBox& box, int points, bool bold, Color color,
                  std::string_view text);
 

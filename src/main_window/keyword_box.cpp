@@ -1,14 +1,54 @@
 #include <main_window/keyword_box.h>
 
 #include <platform/input_method_switch.h>
+#include <platform/ui_font.h>
 
+#include <QEvent>
 #include <QFocusEvent>
+#include <QFontMetrics>
+#include <QResizeEvent>
 
 namespace qnd {
+
+namespace {
+
+// QLineEdit's fixed gap above a top-aligned line.
+constexpr int kLineEditTopGap = 1;
+
+} // namespace
 
 KeywordBox::KeywordBox(QWidget* parent) : QLineEdit(parent)
 {
     setFrame(false);
+    keepBaseline();
+}
+
+// Centred, QLineEdit would centre the ink of the text it holds, so a "j"
+// would lift the whole line. Top-aligned, with the top margin set here, the
+// baseline stays where the face's em box puts it in a character cell
+// centred on the box, whatever is typed and whatever the face's line
+// spacing.
+void KeywordBox::keepBaseline()
+{
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const int cellTop = (height() - font().pixelSize()) / 2;
+    const int top =
+        cellTop + CellBaseline(font()) - QFontMetrics(font()).ascent() - kLineEditTopGap;
+    if (textMargins().top() != top)
+        setTextMargins(0, top, 0, 0);
+}
+
+void KeywordBox::changeEvent(QEvent* event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        keepBaseline();
+}
+
+void KeywordBox::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    keepBaseline();
 }
 
 InputMethodSwitch& KeywordBox::inputMethodSwitch()

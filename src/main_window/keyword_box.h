@@ -4,7 +4,9 @@
 // box gains the focus, so a change takes effect at the next focus.
 #include <QLineEdit>
 
+class QEvent;
 class QFocusEvent;
+class QResizeEvent;
 
 namespace qnd {
 
@@ -31,9 +33,12 @@ public:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     InputMethodSwitch& inputMethodSwitch();
+    void keepBaseline();
 
     ImeMode imeMode_ = ImeMode::Hiragana;
     InputMethodSwitch* imeSwitch_ = nullptr;

@@ -58,6 +58,9 @@ void DrawResultRow(QImage& work, const QString& family, std::string_view line, b
     canvas.FillRect({0, 0, width, layout.height - 1});
     if (noResults)
         return;
+    // The texts keep off the unpainted bottom row, which parts the rows,
+    // whatever the face's descenders.
+    canvas.SetClip({0, 0, width, layout.height - 1});
     DrawRowTexts(canvas, CardRecord::FromLine(line));
 }
 

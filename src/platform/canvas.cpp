@@ -216,7 +216,17 @@ void Canvas::TextOut(int x, int y, std::string_view sjis)
     painter.Fill(ToQRect(x, y, x + width, y + CellHeight()), brush_);
     painter->setFont(font_);
     painter->setPen(ToQColor(fontColor_));
-    painter->drawText(QPoint(x, y + metrics.ascent()), text);
+    painter->drawText(QPoint(x, y + Baseline()), text);
+}
+
+// The face's em box is the same at every size: asked once per weight, and
+// only for a text drawn, not for each size a text is measured at.
+int Canvas::Baseline()
+{
+    double& emBoxAscent = emBoxAscent_[font_.bold() ? 1 : 0];
+    if (emBoxAscent < 0)
+        emBoxAscent = EmBoxAscent(font_);
+    return CellBaseline(font_.pixelSize(), emBoxAscent);
 }
 
 int Canvas::TextWidth(std::string_view sjis) const

@@ -22,6 +22,7 @@
 #include <QRect>
 #include <QString>
 
+#include <array>
 #include <string_view>
 
 namespace qnd {
@@ -72,7 +73,9 @@ public:
     void RoundRect(const Rect& rect);
     // Draws Shift-JIS text with its cells' top-left corner at (x, y), the
     // cells filled with the brush first: the box x .. x + TextWidth - 1,
-    // y .. y + CellHeight - 1.
+    // y .. y + CellHeight - 1. The glyphs sit in the cells as the face's em
+    // box does, whatever the face's line spacing, so a text stays on its
+    // line in any Japanese face.
     void TextOut(int x, int y, std::string_view sjis);
     // The advance width of Shift-JIS text in the current font.
     int TextWidth(std::string_view sjis) const;
@@ -88,11 +91,15 @@ public:
 private:
     // The clip as a QRect in storage, or none.
     const QRect* Clip(QRect& storage) const;
+    // The baseline's distance from the top of the cells in the current font.
+    int Baseline();
 
     QImage* image_;
     QString family_;
     Color brush_ = 0xFFFFFF;
     QFont font_;
+    // Per weight (regular, bold), or negative until asked.
+    std::array<double, 2> emBoxAscent_{-1.0, -1.0};
     Color fontColor_ = 0x000000;
     bool clipped_ = false;
     Rect clip_;

@@ -37,10 +37,31 @@ constexpr const char* kVersionKey = "ver";
 constexpr const char* kSettingsVersion = QUENDLE_VERSION;
 constexpr const char* kDataVerKey = "DataVer";
 constexpr const char* kTrueText = "1";
-// How long a save waits for another copy's save to end; one takes
-// milliseconds.
-constexpr std::chrono::milliseconds kLockWait{5000};
 constexpr const char* kFalseText = "0";
+
+void WriteSettings(const Settings& settings, const std::string& appDir, Settings* lastSaved,
+                   LockState lock)
+{
+    const std::string path = appDir + kSettingsFileName;
+    if (!MayGoOn(lock))
+        throw FileError(FormatFileMessage(kCannotWriteMessage, path));
+
+    // A key this copy has not changed since it last read or wrote the file
+    // keeps what is there now; one the file lacks is written all the same.
+    const auto unchanged = [lastSaved, &settings](auto field) {
+        return lastSaved != nullptr && settings.*field == lastSaved->*field;
+    };
+    std::vector<IniEntry> entries;
+    entries.reserve(std::size(kBooleanKeys) + 2);
+    entries.push_back({kVersionKey, kSettingsVersion});
+    for (const BooleanKey& key : kBooleanKeys)
+        entries.push_back(
+            {key.name, settings.*key.field ? kTrueText : kFalseText, unchanged(key.field)});
+    entries.push_back({kDataVerKey, settings.dataVer, unchanged(&Settings::dataVer)});
+    IniFile(path).WriteStrings(kSettingsSection, entries);
+    if (lastSaved != nullptr)
+        *lastSaved = settings;
+}
 
 } // namespace
 
@@ -85,30 +106,23 @@ void SaveSettings(const Settings& settings, const std::string& appDir)
     SaveSettings(settings, appDir, nullptr);
 }
 
+SettingsLock::SettingsLock(const std::string& appDir, std::chrono::milliseconds wait)
+    : lock_(appDir + kSettingsFileName, wait)
+{
+}
+
 void SaveSettings(const Settings& settings, const std::string& appDir, Settings* lastSaved)
 {
-    const std::string path = appDir + kSettingsFileName;
     // Another copy that saves at the same moment waits its turn, and this
     // one reads the file as that one left it.
-    const FileLock lock(path, kLockWait);
-    if (!lock.Held())
-        throw FileError(FormatFileMessage(kCannotWriteMessage, path));
+    const FileLock lock(appDir + kSettingsFileName, kSettingsLockWait);
+    WriteSettings(settings, appDir, lastSaved, lock.State());
+}
 
-    // A key this copy has not changed since it last read or wrote the file
-    // keeps what is there now; one the file lacks is written all the same.
-    const auto unchanged = [lastSaved, &settings](auto field) {
-        return lastSaved != nullptr && settings.*field == lastSaved->*field;
-    };
-    std::vector<IniEntry> entries;
-    entries.reserve(std::size(kBooleanKeys) + 2);
-    entries.push_back({kVersionKey, kSettingsVersion});
-    for (const BooleanKey& key : kBooleanKeys)
-        entries.push_back(
-            {key.name, settings.*key.field ? kTrueText : kFalseText, unchanged(key.field)});
-    entries.push_back({kDataVerKey, settings.dataVer, unchanged(&Settings::dataVer)});
-    IniFile(path).WriteStrings(kSettingsSection, entries);
-    if (lastSaved != nullptr)
-        *lastSaved = settings;
+void SaveSettings(const Settings& settings, const std::string& appDir, Settings* lastSaved,
+                  const SettingsLock& held)
+{
+    WriteSettings(settings, appDir, lastSaved, held.State());
 }
 
 } // namespace qnd

@@ -4,7 +4,7 @@
 #include <fileio/data_folder.h>
 #include <fileio/file_error.h>
 #include <settings/settings.h>
-#include <update/update_store.h>
+#include <update/update_recovery.h>
 
 #include <QCoreApplication>
 #include <QStandardPaths>

@@ -10,9 +10,10 @@
 // start for a first X program is shared by every X program after it. The
 // window is at home on both: its corners, minimise and moves work on Qt's
 // Wayland platform too. So when the user has chosen no platform and an X
-// display is there, Quendle asks for xcb, with Wayland as the fallback when
-// the X display cannot be reached; a user who sets QT_QPA_PLATFORM gets what
-// they set.
+// display is there, Quendle asks for xcb; when a Wayland display is there
+// too and the X display cannot be reached, it asks for Wayland at once,
+// rather than have Qt's xcb platform fail first and print its failure on
+// stderr at every start. A user who sets QT_QPA_PLATFORM gets what they set.
 
 #include <string>
 
@@ -23,7 +24,13 @@ struct PlatformEnvironment {
     const char* qtQpaPlatform = nullptr;  // QT_QPA_PLATFORM
     const char* display = nullptr;        // DISPLAY
     const char* waylandDisplay = nullptr; // WAYLAND_DISPLAY
+    // Whether an X client can connect to the display; asked only when both
+    // displays are set. None counts as reachable.
+    bool (*xDisplayReachable)(const char* display) = nullptr;
 };
+
+// Connects to the X display and hangs up again.
+bool XDisplayReachable(const char* display);
 
 // The value to give QT_QPA_PLATFORM, or the empty text to leave Qt's own
 // choice alone. An empty variable counts as unset, as Qt takes it.

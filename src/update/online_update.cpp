@@ -1,12 +1,15 @@
 #include <update/online_update.h>
 
 #include <text/sjis_literal.h>
+#include <update/progress_text.h>
 #include <update/update_manifest.h>
 #include <update/update_store.h>
 #include <update/version_file.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <thread>
 
 namespace qnd {
 
@@ -38,6 +41,8 @@ constexpr std::array<CauseText, 5> kCauseTexts{{
 }};
 
 constexpr std::size_t kFileCount = kUpdateDataFiles.size();
+// How often a lock another copy holds is tried again.
+constexpr std::chrono::milliseconds kLockRetry{10};
 
 // A data file is taken when it arrived whole, or when only the closed
 // connection ended it and the manifest vouches for its bytes; with a
@@ -133,10 +138,33 @@ DataFiles ReceiveDataFiles(const DownloadClient& client, const std::string& base
     return files;
 }
 
+// Waits while another copy's store holds the data folder, through the
+// runner, so that the window stays alive and its CANCEL ends the wait; then
+// takes the settings lock as any save does. False when the user stopped it.
+bool TakeStoreLocks(StoreLocks& locks, TransferRunner& transfers)
+{
+    bool stopped = false;
+    if (locks.FolderState() == LockState::Busy)
+        transfers.Run([&](TransferProgress& progress) {
+            progress.fileNumber = kWaitingForOtherCopy;
+            while (locks.TryFolder() == LockState::Busy) {
+                if (progress.cancel) {
+                    stopped = true;
+                    return;
+                }
+                std::this_thread::sleep_for(kLockRetry);
+            }
+        });
+    if (stopped)
+        return false;
+    locks.TakeSettings(kSettingsLockWait);
+    return true;
+}
+
 // Stored as one set, each file as the lines the line list reads from it,
 // and the version recorded with them.
 void StoreDataFiles(const DataFiles& files, const std::string& appDir, const std::string& version,
-                    Settings& settings, Settings* savedSettings)
+                    Settings& settings, Settings* savedSettings, const StoreLocks& locks)
 {
     UpdateFileBytes bytes;
     for (std::size_t i = 0; i < kFileCount; ++i) {
@@ -144,7 +172,7 @@ void StoreDataFiles(const DataFiles& files, const std::string& appDir, const std
         lines.LoadFromBytes(files.bodies[i]);
         bytes[i] = lines.ToBytes();
     }
-    StoreUpdateFiles(appDir, bytes, version, settings, nullptr, savedSettings);
+    StoreUpdateFiles(appDir, bytes, version, settings, locks, nullptr, savedSettings);
 }
 
 } // namespace
@@ -226,7 +254,10 @@ UpdateResult RunOnlineUpdate(const UpdateTarget& target, const DownloadClient& c
     }
 
     const std::string& appDir = target.data.AppDir();
-    StoreDataFiles(files, appDir, version, target.settings, target.savedSettings);
+    StoreLocks locks(appDir);
+    if (!TakeStoreLocks(locks, transfers))
+        return UpdateResult::Declined;
+    StoreDataFiles(files, appDir, version, target.settings, target.savedSettings, locks);
     target.data.LoadCardList(appDir + kCardFileName, target.settings.online);
     target.data.LoadExplanationList(appDir + kExplanationFileName);
     return UpdateResult::Done;

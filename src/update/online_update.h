@@ -69,7 +69,9 @@ bool IsNewerVersion(std::string_view versionLine, std::string_view dataVer);
 
 // The procedure. baseUrl ends with "/". Every data file is received and
 // checked before the first is stored; one that is not received leaves them
-// all as they were. A stopped transfer counts as declined. The four files
+// all as they were. A stopped transfer counts as declined, and so does a
+// wait for another copy's store or settings save that the user stopped: the
+// wait runs through transfers, never blocking the window. The four files
 // are stored as one set (update_store.h): a data file or settings that may
 // not be written, or cannot be, throw FileError.
 // cause, when given, receives why the result is NoResponse, when that is

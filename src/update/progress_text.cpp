@@ -17,6 +17,8 @@ constexpr std::string_view kReceivingText = SjisText<" を受信しています"
 constexpr std::string_view kOpenParen = SjisText<"（">;
 constexpr std::string_view kCloseParen = SjisText<"）">;
 constexpr std::string_view kBytesText = SjisText<" バイト">;
+constexpr std::string_view kWaitingText =
+    SjisText<"ほかの Quendle が保存中です。\r\n終わるまで待っています">;
 
 constexpr std::size_t kFileCount = kUpdateDataFiles.size();
 
@@ -33,6 +35,8 @@ std::string GroupedDigits(std::int64_t value)
 
 std::string ProgressText(int fileNumber, std::int64_t received, std::int64_t total)
 {
+    if (fileNumber == kWaitingForOtherCopy)
+        return std::string(kWaitingText);
     std::string text;
     if (fileNumber >= 1 && static_cast<std::size_t>(fileNumber) <= kFileCount) {
         text = kUpdateDataFiles[static_cast<std::size_t>(fileNumber - 1)].storedName;

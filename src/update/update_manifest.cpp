@@ -38,16 +38,6 @@ std::vector<std::string_view> BlankSeparated(std::string_view line)
     return words;
 }
 
-std::optional<std::uint64_t> ParseSize(std::string_view text)
-{
-    std::uint64_t size = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, size);
-    if (text.empty() || error != std::errc() || stop != end)
-        return std::nullopt;
-    return size;
-}
-
 std::optional<std::string> ParseHash(std::string_view text)
 {
     if (text.size() != kSha256HexDigits)
@@ -68,11 +58,33 @@ bool IsDataFilePath(std::string_view path)
                        [path](const UpdateFile& file) { return path == file.serverPath; });
 }
 
+// The first word of an entry, or what is left of it in a line cut short:
+// a path in a data file's folder, or a beginning of a data file's path.
+bool BeginsLikeEntry(std::string_view word)
+{
+    return std::any_of(kUpdateDataFiles.begin(), kUpdateDataFiles.end(),
+                       [word](const UpdateFile& file) {
+                           const std::string_view path = file.serverPath;
+                           const std::string_view folder = path.substr(0, path.rfind('/') + 1);
+                           return word.starts_with(folder) || path.starts_with(word);
+                       });
+}
+
 struct DigestFree {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
 
 } // namespace
+
+std::optional<std::uint64_t> ParseByteCount(std::string_view text)
+{
+    std::uint64_t size = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, size);
+    if (text.empty() || error != std::errc() || stop != end)
+        return std::nullopt;
+    return size;
+}
 
 std::string Sha256Hex(std::string_view bytes)
 {
@@ -101,11 +113,11 @@ std::optional<UpdateManifest> UpdateManifest::FromVersionFile(const LineList& ve
     UpdateManifest manifest;
     for (std::size_t i = 1; i < versionFile.Count(); ++i) {
         const std::vector<std::string_view> words = BlankSeparated(versionFile.Get(i));
-        if (words.empty())
+        if (words.empty() || !BeginsLikeEntry(words[0]))
             continue;
         if (words.size() != 3 || !IsDataFilePath(words[0]))
             return std::nullopt;
-        const auto size = ParseSize(words[1]);
+        const auto size = ParseByteCount(words[1]);
         auto hash = ParseHash(words[2]);
         if (!size || !hash)
             return std::nullopt;

@@ -44,8 +44,12 @@ SignatureSplit SplitSignatureLine(std::string_view bytes)
 // unsigned or altered file (not even its manifest) is looked at.
 VersionFileReading ReadVersionFile(std::string_view bytes, std::string_view publicKey)
 {
-    const SignatureSplit split = SplitSignatureLine(bytes);
     VersionFileReading reading;
+    // A NUL would end the text the line rule reads, and hide every line
+    // after it, entries and signature included, from the checks.
+    if (bytes.find('\0') != std::string_view::npos)
+        return reading;
+    const SignatureSplit split = SplitSignatureLine(bytes);
     if (!publicKey.empty()) {
         if (!split.hasSignatureLine) {
             reading.problem = VersionFileProblem::Unsigned;

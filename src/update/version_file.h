@@ -1,6 +1,7 @@
 #pragma once
 // The version file as the update takes it: its first line is the data
-// version, the lines after it the manifest (update_manifest.h), and, when
+// version, the entries among the lines after it the manifest
+// (update_manifest.h), and, when
 // the program is built with the publisher's key, its last line the signature
 // of every byte before that line (update_signature.h).
 #include <update/update_manifest.h>
@@ -12,10 +13,10 @@ namespace qnd {
 
 enum class VersionFileProblem {
     None,
-    NoLine,       // nothing to compare: no bytes, or a NUL first
+    NoLine,       // nothing to compare: no bytes, or a NUL anywhere
     Unsigned,     // a key is built in and the last line is no signature line
     BadSignature, // a signature line the key does not verify
-    BadManifest,  // a line after the version line that is not a good entry
+    BadManifest,  // a line after the version line that begins like an entry and is none
 };
 
 struct VersionFileReading {

@@ -37,3 +37,30 @@ mkdir -p "$(dirname "$artefact")"
 cp "$shot" "$artefact"
 kill -0 "$quendle" 2>/dev/null || fail "Quendle ended by itself"
 echo "XWayland run passed; screenshot in $artefact"
+
+# Wayland announced and DISPLAY naming an X display nobody serves: Quendle
+# takes Wayland at once and shows its window there, without a line of Qt's
+# failing xcb platform on stderr. The Wayland client's own trace tells when
+# the window is up.
+dead=
+for n in $(seq 400 499); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ] &&
+        ! timeout 5 xdpyinfo -display ":$n" >/dev/null 2>&1; then
+        dead=":$n"
+        break
+    fi
+done
+[ -n "$dead" ] || fail "no free X display number between 400 and 499"
+mkdir "$work/wayland-app"
+cp "$work/app"/* "$work/wayland-app/"
+start_quendle env DISPLAY="$dead" WAYLAND_DEBUG=client "$work/wayland-app/quendle"
+wayland_instance=$quendle
+window_on_wayland() { grep -q 'xdg_toplevel@[0-9]*\.set_title' "$work/quendle.log"; }
+wait_until "Quendle showed no window on Wayland with DISPLAY=$dead: $(grep -v ' -> \| <- ' "$work/quendle.log" | head -20)" \
+    window_on_wayland
+kill -0 "$wayland_instance" 2>/dev/null || fail "Quendle ended on Wayland: $(tail -5 "$work/quendle.log")"
+if grep -i 'xcb' "$work/quendle.log" >"$work/xcb-lines.txt"; then
+    fail "Quendle printed xcb lines before taking Wayland: $(head -5 "$work/xcb-lines.txt")"
+fi
+kill "$wayland_instance"
+echo "Wayland taken at once with DISPLAY=$dead unreachable: no xcb lines on stderr"

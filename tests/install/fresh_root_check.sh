@@ -6,7 +6,13 @@
 # on a private Xvfb display of this machine. At start it must show no
 # message; typing a keyword must find a sample card; and its Japanese text
 # must be drawn in glyphs, not boxes: the card text is compared with the
-# same text drawn by the same root with its Japanese faces hidden.
+# same text drawn by the same root with its Japanese faces hidden; and no
+# text of the card may have painted the frames of its boxes.
+#
+# It runs twice, with two Japanese faces: once in the root apt makes for the
+# package alone (IPA P Gothic, the first face it asks for), and once in a
+# root given Noto Sans CJK and VL Gothic (a face of its own that provides
+# fonts-japanese-gothic, so that no IPA face comes in).
 #
 #   fresh_root_check.sh PACKAGE_DEB ARTEFACT_DIR
 #
@@ -20,7 +26,7 @@
 # ARTEFACT_DIR at the end. Needs the Debian mirror the apt sources name.
 # The script runs itself once more inside mmdebstrap, as its customize hook,
 # while the root's /proc, /sys and /dev are mounted:
-#   fresh_root_check.sh --inside ROOT ARTEFACT_DIR
+#   fresh_root_check.sh --inside ROOT ARTEFACT_DIR FACES
 set -euo pipefail
 
 suite=bookworm
@@ -65,28 +71,52 @@ if [ "${1:-}" != --inside ]; then
     cp "$here/../desktop/desktop_session.sh" "$here/../desktop/lsan.supp" "$stage/desktop/"
     cp "$deb" "$stage/"
     chmod -R a+rX "$stage"
-    chmod 1777 "$stage/artefacts"
-    started=$(date +%s)
-    status=0
-    mmdebstrap --mode=$mode --variant=minbase --quiet \
-        --include="$stage/$(basename "$deb")" --hook-dir=/usr/share/mmdebstrap/hooks/file-mirror-automount \
-        --customize-hook="bash '$stage/install/$(basename "$0")' --inside \"\$1\" '$stage/artefacts'" \
-        "$suite" /dev/null "${sources[@]}" || status=$?
-    if [ -n "$(ls -A "$stage/artefacts")" ]; then
-        mkdir -p "$artefact_dir"
-        cp "$stage/artefacts"/* "$artefact_dir/"
-    fi
-    [ "$status" = 0 ] || { echo "FAIL: the fresh root check failed (mmdebstrap --mode=$mode, status $status)" >&2; exit "$status"; }
-    echo "fresh root check passed in $(($(date +%s) - started)) s (mmdebstrap --mode=$mode); screenshots in $artefact_dir"
+    # The faces' name (and the artefacts' folder) and the packages that
+    # bring them beside the package, given before it so that apt takes them
+    # for its font dependency.
+    for faces in ipa: noto-vl:fonts-noto-cjk,fonts-vlgothic; do
+        name=${faces%%:*}
+        packages=${faces#*:}
+        # Made here, so that what the namespace's root writes in it can be
+        # removed again.
+        mkdir -m 1777 "$stage/artefacts/$name"
+        started=$(date +%s)
+        status=0
+        mmdebstrap --mode=$mode --variant=minbase --quiet \
+            --include="${packages:+$packages,}$stage/$(basename "$deb")" \
+            --hook-dir=/usr/share/mmdebstrap/hooks/file-mirror-automount \
+            --customize-hook="bash '$stage/install/$(basename "$0")' --inside \"\$1\" '$stage/artefacts/$name' $name" \
+            "$suite" /dev/null "${sources[@]}" || status=$?
+        if [ -n "$(ls -A "$stage/artefacts/$name")" ]; then
+            mkdir -p "$artefact_dir/$name"
+            cp "$stage/artefacts/$name"/* "$artefact_dir/$name/"
+        fi
+        [ "$status" = 0 ] || {
+            echo "FAIL: the fresh root check with faces $name failed (mmdebstrap --mode=$mode, status $status)" >&2
+            exit "$status"
+        }
+        echo "fresh root check with faces $name passed in $(($(date +%s) - started)) s (mmdebstrap --mode=$mode); screenshots in $artefact_dir/$name"
+    done
     exit 0
 fi
 
 root=$2
 artefact_dir=$3
+faces=$4
 artefact="$artefact_dir/fresh_root_window.png"
 source "$(dirname "$0")/../desktop/desktop_session.sh"
 
 [ -x "$root/usr/bin/quendle" ] || fail "the package did not install /usr/bin/quendle"
+japanese_faces=$(chroot "$root" fc-list :lang=ja family | sort | tr '\n' ';')
+echo "Japanese faces in the root ($faces): $japanese_faces"
+case $faces in
+ipa) [[ $japanese_faces == *IPAPGothic* ]] || fail "no IPA P Gothic in the root" ;;
+noto-vl)
+    [[ $japanese_faces == *"Noto Sans CJK JP"* && $japanese_faces == *"VL Gothic"* ]] ||
+        fail "the root lacks Noto Sans CJK JP or VL Gothic"
+    [[ $japanese_faces != *IPA* ]] || fail "an IPA face came into the root beside Noto and VL"
+    ;;
+esac
 user=reader
 chroot "$root" useradd --create-home --shell /bin/bash "$user"
 uid=$(chroot "$root" id -u "$user")
@@ -130,6 +160,19 @@ snap
 [ -s "$user_data/cardlist_off.csv" ] || fail "the user's data folder was not filled"
 find_card_and_switch_online "$user_data/qnd.ini"
 japanese_lines "$work/japanese.png"
+# The black frames of the name box and the four number boxes, whole.
+frames_whole() {
+    local geometry lit
+    for geometry in 162x1+297+63 162x1+297+87 99x1+257+158 99x1+257+182 99x1+360+158 \
+        99x1+360+182 99x1+257+187 99x1+257+211 99x1+360+187 99x1+360+211 \
+        1x23+355+159 1x23+458+159 1x23+355+188 1x23+458+188 1x23+458+64; do
+        lit=$(convert "$shot" -crop "$geometry" +repage -fill white +opaque black \
+            -format '%[fx:mean*w*h]' info:)
+        awk -v n="$lit" 'BEGIN { exit !(n == 0) }' ||
+            fail "$lit pixels of the box frame at $geometry are not black (faces $faces)"
+    done
+}
+frames_whole
 close_quendle
 
 # Then the reference: the same program and text, with the root's Japanese
