@@ -16,6 +16,11 @@
 // ones, and in a child process of its own the peak memory after an ASCII and
 // a hiragana search. It ends with a table of ratios from this one run, and
 // each target beside its value, met or not met.
+// Keywords that find nothing as they stand and read as queries are measured
+// against the slowest of their words searched alone on the same card data;
+// a keyword that reads as a query but finds cards as it stands, against the
+// plain search of it on a pool of the same size; and the memory the first
+// query that compares a stat keeps.
 
 #include "synthetic_cards.h"
 
@@ -36,11 +41,13 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -326,12 +333,98 @@ private:
     std::map<std::string, double> nanoseconds_;
 };
 
+// Queries, each with the words it holds. Two blanks stand together in no
+// card and neither '|' nor '-' in any, so no query is found as it stands.
+struct Query {
+    const char* label;
+    const char* utf8;
+    std::vector<const char*> words;
+};
+const Query kQueries[] = {
+    {"two-ascii-words", "Blade  Storm", {"Blade", "Storm"}},
+    {"rare-and-hiragana", "雷光  ひかり", {"雷光", "ひかり"}},
+    {"hiragana-and-kanji", "どらごん  火炎", {"どらごん", "火炎"}},
+    {"either", "Blade | Storm", {"Blade", "Storm"}},
+    {"excluded", "Blade -Storm", {"Blade", "Storm"}},
+    {"stat-and-word", "HP>=500  Blade", {"Blade"}},
+    {"two-letters", "e  a", {"e", "a"}},
+};
+const std::size_t kQuerySizes[] = {100000, 1000000};
+// A query and its words are compared by the medians of this many runs each,
+// so that a burst of other work on the machine does not decide the ratio.
+constexpr int kQueryRepetitions = 5;
+// The query of the memory child, which compares a stat.
+constexpr const char* kStatQuery = "HP>=500  Blade";
+constexpr std::size_t kQueryTargetSize = 1000000;
+// Reads as a query, and a blank after a letter stands in most cards.
+const Keyword kFoundQueryKeyword = {"found-as-it-stands", "e "};
+
+void BM_Query(benchmark::State& state, std::size_t size, const Query& query)
+{
+    CardData& cards = Cards(size);
+    const std::string bytes = FromUtf8(query.utf8).value();
+    for (auto _ : state) {
+        cards.SearchCards(bytes);
+        benchmark::DoNotOptimize(cards.ResultList().Count());
+    }
+    state.counters["hits"] = static_cast<double>(cards.ResultList().Count());
+}
+
+// The plain search of the card data's lines by an index and a pool of their
+// own, as the card data runs it for a keyword that cannot read as a query.
+void BM_PlainSearch(benchmark::State& state, std::size_t size, Keyword keyword)
+{
+    const LineList& lines = Cards(size).CardList();
+    const std::string bytes = KeywordBytes(keyword);
+    WorkerPool pool;
+    LineSearcher index;
+    index.Build(lines, &pool);
+    LineList results;
+    for (auto _ : state) {
+        index.Search(lines, bytes, results, &pool);
+        benchmark::DoNotOptimize(results.Count());
+    }
+    state.counters["hits"] = static_cast<double>(results.Count());
+}
+
 // The first-search pairs: hiragana and an ASCII keyword.
 const std::size_t kFirstSearchSizes[] = {100000, 1000000};
 const Keyword kFirstSearchKeywords[] = {kKeywords[0], kKeywords[2]};
 
+void RegisterQueries()
+{
+    std::set<std::string> words; // a word that two queries hold is measured once
+    for (std::size_t size : kQuerySizes) {
+        for (const Query& query : kQueries) {
+            benchmark::RegisterBenchmark(
+                ("Query/" + std::to_string(size) + "/" + query.label).c_str(), BM_Query, size,
+                query)
+                ->Unit(benchmark::kMicrosecond)
+                ->Repetitions(kQueryRepetitions);
+            for (const char* word : query.words) {
+                const std::string name = Name("SearchCards", size, {word, word});
+                if (!words.insert(name).second)
+                    continue;
+                benchmark::RegisterBenchmark(name.c_str(), BM_SearchCards, size,
+                                             Keyword{word, word})
+                    ->Unit(benchmark::kMicrosecond)
+                    ->Repetitions(kQueryRepetitions);
+            }
+        }
+        benchmark::RegisterBenchmark(Name("SearchCards", size, kFoundQueryKeyword).c_str(),
+                                     BM_SearchCards, size, kFoundQueryKeyword)
+            ->Unit(benchmark::kMicrosecond)
+            ->Repetitions(kQueryRepetitions);
+        benchmark::RegisterBenchmark(Name("PlainSearch", size, kFoundQueryKeyword).c_str(),
+                                     BM_PlainSearch, size, kFoundQueryKeyword)
+            ->Unit(benchmark::kMicrosecond)
+            ->Repetitions(kQueryRepetitions);
+    }
+}
+
 void RegisterAll()
 {
+    RegisterQueries();
     for (std::size_t size : kSizes) {
         benchmark::RegisterBenchmark(Name("Floor", size).c_str(), BM_Floor, size)
             ->Unit(benchmark::kMicrosecond);
@@ -457,10 +550,19 @@ void PrintPeakKilobytes()
             std::printf("%s\n", line.c_str() + 6);
 }
 
+// The bytes the allocator has handed out and not had back.
+double AllocatedKilobytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / 1024;
+}
+
 // The child: loads the card file, searches an ASCII and a hiragana keyword
 // and prints its peak resident memory (VmHWM) in kilobytes; then reloads it
 // while the results still hold the old lines, as the ONLINE lamp does,
-// searches again and prints the peak once more.
+// searches again and prints the peak once more. Last it prints the memory in
+// use before and after a first query that compares a stat, each after the
+// same ASCII search.
 int MemoryChild(const char* dir)
 {
     CardData cards(dir);
@@ -473,12 +575,18 @@ int MemoryChild(const char* dir)
         return 1;
     cards.SearchCards("e");
     PrintPeakKilobytes();
+    std::printf("%.1f kB\n", AllocatedKilobytes());
+    cards.SearchCards(FromUtf8(kStatQuery).value());
+    cards.SearchCards("e");
+    std::printf("%.1f kB\n", AllocatedKilobytes());
     return 0;
 }
 
 struct ChildPeaks {
     double afterSearches = 0; // kilobytes; 0 when the child failed
     double afterReload = 0;
+    double inUseBeforeQuery = 0;
+    double inUseAfterQuery = 0;
 };
 
 ChildPeaks ChildPeakKilobytes(const std::string& dir)
@@ -498,7 +606,7 @@ ChildPeaks ChildPeakKilobytes(const std::string& dir)
     const bool spawned = ::posix_spawn(&child, self, &actions, nullptr, argv, environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
-    char buffer[128] = {};
+    char buffer[256] = {};
     const ssize_t got = spawned ? ::read(out[0], buffer, sizeof buffer - 1) : -1;
     ::close(out[0]);
     int status = 0;
@@ -506,13 +614,50 @@ ChildPeaks ChildPeakKilobytes(const std::string& dir)
         WEXITSTATUS(status) != 0 || got <= 0)
         return {};
     ChildPeaks peaks; // each line "<number> kB"
-    if (std::sscanf(buffer, "%lf kB %lf", &peaks.afterSearches, &peaks.afterReload) != 2)
+    if (std::sscanf(buffer, "%lf kB %lf kB %lf kB %lf", &peaks.afterSearches, &peaks.afterReload,
+                    &peaks.inUseBeforeQuery, &peaks.inUseAfterQuery) != 4)
         return {};
     return peaks;
 }
 
+void PrintQueries(const RecordingReporter& reporter)
+{
+    std::printf("\n%-8s %-22s %11s %22s %8s\n", "cards", "query", "query ms",
+                "slowest word alone ms", "ratio");
+    for (std::size_t size : kQuerySizes)
+        for (const Query& query : kQueries) {
+            const double time = reporter.Time("Query/" + std::to_string(size) + "/" + query.label);
+            double slowest = 0;
+            for (const char* word : query.words)
+                slowest = std::max(slowest, reporter.Time(Name("SearchCards", size, {word, word})));
+            if (time <= 0 || slowest <= 0)
+                continue; // filtered out of this run
+            std::printf("%-8zu %-22s %11.3f %22.3f %8.2f\n", size, query.label, time / 1e3,
+                        slowest / 1e3, time / slowest);
+        }
+    std::printf("\nquery targets (ratios of this run)\n");
+    for (const Query& query : kQueries) {
+        const std::size_t size = kQueryTargetSize;
+        const double time = reporter.Time("Query/" + std::to_string(size) + "/" + query.label);
+        double slowest = 0;
+        for (const char* word : query.words)
+            slowest = std::max(slowest, reporter.Time(Name("SearchCards", size, {word, word})));
+        PrintTarget("query / slowest of its words alone, " + std::to_string(size) + " cards, " +
+                        query.label,
+                    time > 0 && slowest > 0 ? time / slowest : 0, 1.5);
+    }
+    for (std::size_t size : kQuerySizes) {
+        const double asQuery = reporter.Time(Name("SearchCards", size, kFoundQueryKeyword));
+        const double plain = reporter.Time(Name("PlainSearch", size, kFoundQueryKeyword));
+        PrintTarget("keyword read as a query, found as it stands / its plain search, " +
+                        std::to_string(size) + " cards",
+                    asQuery > 0 && plain > 0 ? asQuery / plain : 0, 1.1);
+    }
+}
+
 void PrintMemory()
 {
+    std::vector<double> kept; // bytes, for each of kMemorySizes
     for (std::size_t size : kMemorySizes) {
         const std::string dir = Files().Dir(size);
         const double fileKb =
@@ -525,7 +670,16 @@ void PrintMemory()
                     peaks.afterReload / fileKb);
         if (size == 1000000)
             PrintTarget("peak memory / card file, 1000000 cards", peakKb / fileKb, 2.5);
+        const double keptBytes = (peaks.inUseAfterQuery - peaks.inUseBeforeQuery) * 1024;
+        std::printf("  memory kept by the first query comparing a stat at %zu cards: %.1f kB, "
+                    "%.2f bytes a card\n",
+                    size, keptBytes / 1024, keptBytes / static_cast<double>(size));
+        kept.push_back(peaks.inUseAfterQuery > 0 ? keptBytes : 0);
     }
+    // Between the two sizes, so that the tables of a fixed size do not count.
+    const double cards = static_cast<double>(kMemorySizes[1] - kMemorySizes[0]);
+    PrintTarget("bytes kept by the first query comparing a stat, for each card more",
+                kept[0] > 0 && kept[1] > 0 ? (kept[1] - kept[0]) / cards : 0, 4.0);
 }
 
 } // namespace
@@ -543,6 +697,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     qnd::bench::PrintSearchRatios(reporter);
     qnd::bench::PrintTargets(reporter);
+    qnd::bench::PrintQueries(reporter);
     qnd::bench::PrintMemory();
     benchmark::Shutdown();
     return 0;

@@ -163,6 +163,49 @@ private:
     std::mt19937 engine_;
 };
 
+// FieldBytes stops where SplitFields would end the field and leaves a quoted
+// field's pairs of quotes as they stand; random lines of the bytes that matter
+// check it against the split wherever no quote is in the way.
+TEST(FieldBytes, IsTheSplitFieldAsItStandsInTheLine)
+{
+    struct Case {
+        std::string line;
+        std::size_t index;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"a,b,c", 1, "b"},
+        {"a,b,c", 3, ""},
+        {" a b", 1, "b"},
+        {"a,\"x,y\"", 1, "x,y"},
+        {"\"a\"\"b\",c", 0, "a\"\"b"},
+        {"\"ab", 0, "ab"},
+        {"\"ab\"cd", 1, "cd"},
+        {"\x81,a,b", 1, "b"},
+        {"a,", 1, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FieldBytes(c.line, c.index), c.bytes) << c.line << " field " << c.index;
+
+    RandomText random(31337);
+    for (int i = 0; i < 5000; ++i) {
+        const std::string line = random.Text(24);
+        const Fields fields = SplitFields(line);
+        for (std::size_t f = 0; f <= fields.size(); ++f) {
+            const std::string_view bytes = FieldBytes(line, f);
+            const std::string_view field = FieldAt(fields, f);
+            std::string_view pair[2];
+            FieldBytes(line, f, pair);
+            ASSERT_EQ(pair[0], bytes) << "line: " << line << " field " << f;
+            ASSERT_EQ(pair[1], FieldBytes(line, f + 1)) << "line: " << line << " field " << f;
+            if (bytes.find('"') == std::string_view::npos ||
+                field.find('"') == std::string_view::npos) {
+                ASSERT_EQ(bytes, field) << "line: " << line << " field " << f;
+            }
+        }
+    }
+}
+
 TEST(CommaText, JoinThenSplitGivesTheFieldsBackExactlyInTheDomain)
 {
     RandomText random(20240601);

@@ -1,4 +1,5 @@
-// Keyword search: the containment rule and the index that makes it fast.
+// Keyword search: the containment rule and the index that makes it fast,
+// over all lines and over parts of them.
 #include <carddata/carddata.h>
 #include <search/search.h>
 #include <search/search_copy.h>
@@ -200,6 +201,37 @@ std::string ScannerName(Scanner scanner)
     return "?";
 }
 
+// The parts of the lines a search that combines keywords asks for: a random
+// range, and a random choice of lines with neighbours and gaps.
+void ExpectPartsByTheRule(const LineSearcher& index, const LineList& lines,
+                          const std::vector<std::string>& raw, const std::string& keyword,
+                          std::mt19937& rng)
+{
+    const std::string katakana = ToKatakana(keyword);
+    const std::size_t first = rng() % (raw.size() + 1);
+    const std::size_t last = first + rng() % (raw.size() - first + 1);
+    std::vector<std::size_t> among;
+    std::vector<std::size_t> inRange;
+    std::vector<std::size_t> inAmong;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const bool held =
+            ContainsIgnoringCase(raw[i], keyword) || ContainsIgnoringCase(raw[i], katakana);
+        const bool chosen = rng() % 2 == 0;
+        if (chosen)
+            among.push_back(i);
+        if (held && i >= first && i < last)
+            inRange.push_back(i);
+        if (held && chosen)
+            inAmong.push_back(i);
+    }
+    std::vector<std::size_t> hits;
+    index.FindLines(lines, keyword, first, last, hits);
+    EXPECT_EQ(hits, inRange) << ToUtf8(keyword) << " lines " << first << " to " << last;
+    hits.clear();
+    index.FindAmong(lines, keyword, among, hits);
+    EXPECT_EQ(hits, inAmong) << ToUtf8(keyword);
+}
+
 // The index must give exactly what testing each line by the rule gives, with
 // every scanner this machine runs, split into 1, 2, 3 and 8 runs on a pool
 // (runs of uneven length, ending anywhere in a vector step). Lines run from a
@@ -234,6 +266,7 @@ TEST(LineSearcher, AgreesWithTheLineByLineRule)
                     ASSERT_EQ(Search(index, lines, keyword, &pool, runs), expected)
                         << ScannerName(scanner) << " round " << round << " keyword "
                         << ToUtf8(keyword) << " runs " << runs;
+                ExpectPartsByTheRule(index, lines, raw, keyword, rng);
             }
         }
     }

@@ -1,6 +1,8 @@
 #include <carddata/carddata.h>
 
+#include <carddata/card_query.h>
 #include <carddata/cardrecord.h>
+#include <carddata/query_search.h>
 #include <text/commatext.h>
 #include <text/cp932.h>
 #include <text/whole_numbers.h>
@@ -190,9 +192,21 @@ std::string CardData::FindExplanation(std::string_view ability) const
     return std::string();
 }
 
+// A keyword that cannot read as a query is searched exactly as it always
+// was; one that can is searched as it stands and for its query in the same
+// pass, and the query's cards count only when the keyword finds none.
 void CardData::SearchCards(std::string_view keyword)
 {
-    searcher_.Search(cardList_, keyword, resultList_, pool_.get());
+    const std::optional<CardQuery> query = ReadQuery(keyword);
+    if (!query) {
+        searcher_.Search(cardList_, keyword, resultList_, pool_.get());
+        return;
+    }
+    searcher_.Build(cardList_, pool_.get());
+    if (UsesStats(*query))
+        cardStats_.Build(cardList_, pool_.get());
+    SearchKeywordOrQuery(keyword, *query, cardList_, searcher_, cardStats_, resultList_,
+                         pool_.get());
 }
 
 } // namespace qnd

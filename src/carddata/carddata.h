@@ -4,6 +4,7 @@
 // last search. The main window owns one CardData for the whole run. It shows
 // nothing and writes no file.
 
+#include <carddata/card_numbers.h>
 #include <search/search.h>
 #include <search/worker_pool.h>
 #include <text/linelist.h>
@@ -55,7 +56,9 @@ public:
     std::string FindExplanation(std::string_view ability) const;
 
     // Fills ResultList with the card lines that contain the keyword, or its
-    // katakana form, ignoring case; in card-list order.
+    // katakana form, ignoring case; in card-list order. When no line holds
+    // it and the keyword reads as a query (card_query.h), with the lines of
+    // the query's cards instead.
     void SearchCards(std::string_view keyword);
     // Empties ResultList, as a keyword that no line can hold would.
     void ClearResultList() { resultList_.Clear(); }
@@ -72,8 +75,13 @@ public:
 
 private:
     // The search copy is made from the card list as soon as the list is
-    // final, and forgotten (its memory kept) before the list changes.
-    void BeforeCardListChanges() { searcher_.Invalidate(); }
+    // final, and forgotten (its memory kept) before the list changes; the
+    // stats a query compares are read by the first query that needs them.
+    void BeforeCardListChanges()
+    {
+        searcher_.Invalidate();
+        cardStats_.Invalidate();
+    }
     void CardListChanged() noexcept;
     // ApplyRevisions without its undo: out of memory leaves CardList with
     // some of the revisions, for the caller to restore.
@@ -87,6 +95,7 @@ private:
     LineList resultList_;
     std::unique_ptr<WorkerPool> pool_; // made once: a keystroke starts no thread
     LineSearcher searcher_;
+    CardStats cardStats_;
     ReadStatus revisionFileStatus_ = ReadStatus::Read;
 };
 

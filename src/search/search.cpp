@@ -296,6 +296,70 @@ void SearchRun(const SearchCopy& copy, const LineList& lines, CandidateFinder fi
     }
 }
 
+// One keyword made ready for scans of parts of the copy, as Search makes it
+// for its scan of the whole.
+class PartSearch {
+public:
+    PartSearch(const SearchCopy& copy, const LineList& lines, CandidateFinder finder,
+               std::string_view keyword)
+        : copy_(copy)
+        , lines_(lines)
+        , finder_(finder)
+        , keyword_(keyword)
+        , forms_(keyword)
+    {
+        const std::string_view bytes = forms_.Needle();
+        if (keyword.empty() || bytes.empty()) {
+            byRule_ = !keyword.empty();
+            katakana_ = ToKatakana(keyword);
+            return;
+        }
+        if (copy.Size() < bytes.size() || AnyByteAbsent(bytes, copy.counts))
+            return;
+        needle_ = MakeNeedle(bytes, copy.counts);
+        confirm_ = forms_.loneLead        ? Confirm::CardBytes
+                   : !forms_.kana.empty() ? Confirm::KanaBits
+                                          : Confirm::None;
+        end_ = copy.Size() - bytes.size() + 1;
+        scan_ = true;
+    }
+    PartSearch(const PartSearch&) = delete;
+    PartSearch& operator=(const PartSearch&) = delete;
+
+    // The matching lines of [first, last), appended to hits.
+    void Run(std::size_t first, std::size_t last, std::vector<std::size_t>& hits)
+    {
+        if (first >= last)
+            return;
+        if (byRule_) {
+            for (std::size_t i = first; i < last; ++i)
+                if (ContainsIgnoringCase(lines_.Get(i), keyword_) ||
+                    ContainsIgnoringCase(lines_.Get(i), katakana_))
+                    hits.push_back(i);
+            return;
+        }
+        if (!scan_)
+            return;
+        const LineRun run{first, last, copy_.starts[first], copy_.starts[last]};
+        SearchRun(copy_, lines_, finder_, needle_, forms_, confirm_, run, end_, runHits_);
+        hits.insert(hits.end(), runHits_.begin(), runHits_.end());
+    }
+
+private:
+    const SearchCopy& copy_;
+    const LineList& lines_;
+    CandidateFinder finder_;
+    std::string_view keyword_;
+    KeywordForms forms_;
+    std::string katakana_;
+    bool byRule_ = false; // a lone lead byte alone: see Search
+    bool scan_ = false;   // false: no line can hold it
+    Needle needle_;
+    Confirm confirm_ = Confirm::None;
+    std::size_t end_ = 0;
+    std::vector<std::size_t> runHits_;
+};
+
 } // namespace
 
 std::size_t SearchRuns(std::size_t bytes, std::size_t threads)
@@ -365,6 +429,27 @@ void LineSearcher::Search(const LineList& lines, std::string_view keyword, LineL
     for (std::size_t k = 0; k < split.size(); ++k)
         for (std::size_t line : runHits_[k])
             results.AddLineOf(lines, line);
+}
+
+void LineSearcher::FindLines(const LineList& lines, std::string_view keyword, std::size_t first,
+                             std::size_t last, std::vector<std::size_t>& hits) const
+{
+    PartSearch(copy_, lines, finder_, keyword).Run(first, std::min(last, lines.Count()), hits);
+}
+
+void LineSearcher::FindAmong(const LineList& lines, std::string_view keyword,
+                             std::span<const std::size_t> among,
+                             std::vector<std::size_t>& hits) const
+{
+    PartSearch search(copy_, lines, finder_, keyword);
+    // Lines next to each other are one run.
+    for (std::size_t k = 0; k < among.size();) {
+        std::size_t next = k + 1;
+        while (next < among.size() && among[next] == among[next - 1] + 1)
+            ++next;
+        search.Run(among[k], among[next - 1] + 1, hits);
+        k = next;
+    }
 }
 
 } // namespace qnd

@@ -14,6 +14,7 @@
 #include <text/linelist.h>
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -47,6 +48,16 @@ public:
     // it is not made.
     void Search(const LineList& lines, std::string_view keyword, LineList& results,
                 WorkerPool* pool = nullptr, std::size_t runs = 0);
+
+    // For searches that combine several keywords over parts of the lines:
+    // the lines of [first, last), or of among (line indexes in increasing
+    // order), that match keyword as Search would decide, appended to hits in
+    // order. The copy of lines must be built (Built()); these change
+    // nothing, so several threads may run them at once.
+    void FindLines(const LineList& lines, std::string_view keyword, std::size_t first,
+                   std::size_t last, std::vector<std::size_t>& hits) const;
+    void FindAmong(const LineList& lines, std::string_view keyword,
+                   std::span<const std::size_t> among, std::vector<std::size_t>& hits) const;
 
     const SearchCopy& Copy() const { return copy_; }
 

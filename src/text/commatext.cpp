@@ -65,13 +65,31 @@ public:
         }
     }
 
+    // QuotedField's bytes as they stand in the line, pairs of quotes left as
+    // two.
+    std::string_view QuotedBytes()
+    {
+        const std::size_t start = ++pos_;
+        while (true) {
+            pos_ = Next(pos_, [](char c) { return c == kQuote; });
+            const std::size_t end = pos_;
+            if (AtEnd())
+                return line_.substr(start, end - start);
+            ++pos_;
+            if (AtEnd() || Current() != kQuote)
+                return line_.substr(start, end - start);
+            ++pos_;
+        }
+    }
+
     // Up to, not including, the first blank or comma.
-    std::string UnquotedField()
+    std::string_view UnquotedBytes()
     {
         const std::size_t start = pos_;
         pos_ = Next(start, [](char c) { return IsBlank(c) || c == kDelimiter; });
-        return std::string(line_.substr(start, pos_ - start));
+        return line_.substr(start, pos_ - start);
     }
+    std::string UnquotedField() { return std::string(UnquotedBytes()); }
 
     void Step() { ++pos_; }
 
@@ -170,6 +188,31 @@ Fields SplitFields(std::string_view line)
         }
     }
     return fields;
+}
+
+void FieldBytes(std::string_view line, std::size_t first, std::span<std::string_view> fields)
+{
+    std::fill(fields.begin(), fields.end(), std::string_view());
+    LineScanner scan(line);
+    scan.SkipBlanks();
+    for (std::size_t field = 0; !scan.AtEnd() && field < first + fields.size(); ++field) {
+        const std::string_view bytes =
+            scan.Current() == kQuote ? scan.QuotedBytes() : scan.UnquotedBytes();
+        if (field >= first)
+            fields[field - first] = bytes;
+        scan.SkipBlanks();
+        if (!scan.AtEnd() && scan.Current() == kDelimiter) {
+            scan.Step(); // a last, empty field after it reads as a missing one
+            scan.SkipBlanks();
+        }
+    }
+}
+
+std::string_view FieldBytes(std::string_view line, std::size_t index)
+{
+    std::string_view field;
+    FieldBytes(line, index, {&field, 1});
+    return field;
 }
 
 std::string JoinFields(const Fields& fields)

@@ -5,6 +5,7 @@
 // byte of one is taken for a comma, a quote or a blank.
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,5 +20,13 @@ std::string JoinFields(const Fields& fields);
 // Field index of fields, or the empty text when the line has no such field:
 // short lines read as if the missing fields were empty.
 std::string_view FieldAt(const Fields& fields, std::size_t index);
+
+// Field index of the line without splitting the rest: its bytes as they
+// stand, inside the quotes of a quoted field with the pairs of quotes there
+// left as two; the empty text when the line has no such field. The same as
+// FieldAt(SplitFields(line), index) for a field that holds no quote.
+std::string_view FieldBytes(std::string_view line, std::size_t index);
+// The same for fields first, first + 1, ... into fields, in one scan.
+void FieldBytes(std::string_view line, std::size_t first, std::span<std::string_view> fields);
 
 } // namespace qnd

@@ -46,6 +46,10 @@ std::optional<std::uint64_t> ParseDigits(std::string_view digits, unsigned base,
     return value;
 }
 
+// Full-width digits in code page 932: ０ is 0x82 0x4F, ９ is 0x82 0x58.
+constexpr unsigned char kFullWidthDigitLead = 0x82;
+constexpr unsigned char kFullWidthZero = 0x4F;
+
 bool StripHexPrefix(std::string_view& text)
 {
     for (std::string_view prefix : kHexPrefixes) {
@@ -58,6 +62,28 @@ bool StripHexPrefix(std::string_view& text)
 }
 
 } // namespace
+
+std::optional<std::uint64_t> ParseShownNumber(std::string_view text)
+{
+    if (text.empty())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        unsigned digit = 10;
+        const auto b = static_cast<unsigned char>(text[at]);
+        if (b >= '0' && b <= '9') {
+            digit = static_cast<unsigned>(b - '0');
+        } else if (b == kFullWidthDigitLead && at + 1 < text.size()) {
+            const auto trail = static_cast<unsigned char>(text[++at]);
+            if (trail >= kFullWidthZero && trail <= kFullWidthZero + 9)
+                digit = static_cast<unsigned>(trail - kFullWidthZero);
+        }
+        if (digit > 9 || value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
 
 std::optional<std::size_t> ParseFieldIndex(std::string_view text)
 {

@@ -1,6 +1,6 @@
 #pragma once
-// The three rules by which the program reads a whole number from text. They
-// differ on purpose, each after the file it reads, and stand side by side
+// The four rules by which the program reads a whole number from text. They
+// differ on purpose, each after the text it reads, and stand side by side
 // here so that the differences show:
 //
 // | Rule             | Reads                          | Blanks  | Sign | Hex        | Range    |
@@ -9,6 +9,11 @@
 // | ParseDecimal     | codes of a card line (rarity,  | none    | +, - | no         | 64 bits  |
 // |                  | pips)                          |         |      |            |          |
 // | ParseWholeNumber | boolean values of qnd.ini      | leading | +, - | $, 0x, 0X  | 32 bits  |
+// | ParseShownNumber | a card's number as the panel   | none    | none | no         | 64 bits, |
+// |                  | shows it, and one in a query   |         |      |            | unsigned |
+//
+// ParseShownNumber alone also takes full-width digits (０..９): a reader
+// sees the number either way, and the input method types them.
 //
 // Every rule takes the whole text: anything after the digits, or a value out
 // of range, gives nothing.
@@ -33,5 +38,9 @@ std::optional<std::int64_t> ParseDecimal(std::string_view text);
 // "$" or "0x" (either case of the letter), within 32 bits. A hexadecimal
 // number is a 32-bit pattern: 0xFFFFFFFF is -1.
 std::optional<std::int32_t> ParseWholeNumber(std::string_view text);
+
+// One or more digits, each ASCII or full-width (two bytes of code page 932),
+// and nothing else, within 64 bits.
+std::optional<std::uint64_t> ParseShownNumber(std::string_view text);
 
 } // namespace qnd

@@ -2,7 +2,9 @@
 # Quendle in a real X server: a private Xvfb display with openbox as the
 # window manager. Types a keyword, checks on a screenshot that the card was
 # drawn and the window's corners cut, switches the Online lamp and checks
-# qnd.ini, then quits with the close button. Given an update folder, starts
+# qnd.ini, types a two-word query that no card holds as one keyword and checks
+# that the result list shows the cards holding both words, then quits with
+# the close button. Given an update folder, starts
 # it again against a slow local update server: answers the question, drags
 # the window partly off the screen and back while the progress window shows
 # and checks that it was repainted, presses CANCEL and checks that nothing
@@ -54,8 +56,33 @@ find_window
 snap
 expect_cut_corners
 find_card_and_switch_online "$work/app/qnd.ini"
+
+# --- a query ---------------------------------------------------------------
+# "rx mt2" stands in no card line; three cards hold both words (RX-9 ライフル
+# and two whose top bars hold an r and an X, all of set MT2), so the grid
+# shows three rows, the first one selected, and no fourth.
+# The pixels of row ROW (0 first) of the result list that are not of the
+# colour BG, over the band of its texts.
+row_text_pixels() {
+    local row_top=$((80 + 36 * $1))
+    convert "$shot" -crop $((200 * scale))x$((30 * scale))+$((8 * scale))+$(((row_top + 3) * scale)) +repage \
+        -fill white +opaque "#$2" -fill black -opaque "#$2" -format '%[fx:round(mean*w*h)]' info:
+}
+query_rows_shown() {
+    snap
+    [ "$(pixel 12 83)" = 9a988d ] || return 1
+    [ "$(row_text_pixels 0 9a988d)" -gt 10 ] || return 1
+    [ "$(row_text_pixels 1 d6d4c4)" -gt 10 ] || return 1
+    [ "$(row_text_pixels 2 d6d4c4)" -gt 10 ] || return 1
+    [ "$(row_text_pixels 3 d6d4c4)" -eq 0 ]
+}
+click 100 60
+xdotool key ctrl+a
+xdotool type --delay 100 'rx mt2'
+wait_until "typing the query 'rx mt2' did not fill three rows of the result list" query_rows_shown
+cp "$shot" "${artefact%.png}_query.png"
 close_quendle
-echo "desktop run passed; screenshot in $artefact"
+echo "desktop run passed; screenshots in $artefact and ${artefact%.png}_query.png"
 
 # --- a slow update, cancelled --------------------------------------------
 port=$(sed -n 's|^http://127\.0\.0\.1:\([0-9]*\)/$|\1|p' <<<"$update_url")
