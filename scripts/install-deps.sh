@@ -13,19 +13,22 @@ packages=(
   clang libclang-rt-14-dev
   qt6-base-dev fonts-ipafont-gothic libfontconfig-dev libxcb1-dev
   libcurl4-openssl-dev libssl-dev zlib1g-dev openssl python3
+  # The X connection's own events: the keys held for the input method, the
+  # pointer's device position.
+  libxcb-xinput-dev
   xvfb openbox xdotool x11-utils imagemagick iproute2
   desktop-file-utils appstream weston xwayland qt6-wayland
   # CPack's Debian generator: dpkg-shlibdeps, and file to tell executables.
   dpkg-dev file
 )
-# Real input methods with Japanese engines (fcitx5 with Anthy, IBus with
+# Real input methods with Japanese engines (fcitx5 and IBus, each with
 # Mozc), a private session bus and the tools the desktop tests drive them
 # with (gdbus talks to IBus's own bus); lintian and mmdebstrap for the
 # package check, with uidmap for the user namespace an ordinary user makes
 # its root in; the formatter the format check runs; the other Japanese
 # faces the texts' places are tried in. Only the tests get them: make run
 # leaves the user's input method as it is.
-test_packages=(fcitx5 fcitx5-anthy fcitx5-frontend-qt6 ibus ibus-mozc libglib2.0-bin
+test_packages=(fcitx5 fcitx5-mozc fcitx5-frontend-qt6 ibus ibus-mozc libglib2.0-bin
                dbus-daemon dbus-bin xclip lintian mmdebstrap uidmap
                clang-format fonts-noto-cjk fonts-vlgothic fonts-takao-gothic)
 [ "${1:-}" = test ] && packages+=("${test_packages[@]}")

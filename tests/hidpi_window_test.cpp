@@ -171,7 +171,8 @@ protected:
     void startMove() override { ++moves; }
 };
 
-// The drag strip ends with row 20: its last device row still moves.
+// The drag strip ends with row 20: a drag from its last device row still
+// moves.
 TEST(AtRatioTwoButtons, DialogDragStripEndsWithItsLastLogicalRow)
 {
     const struct {
@@ -181,7 +182,13 @@ TEST(AtRatioTwoButtons, DialogDragStripEndsWithItsLastLogicalRow)
         {{10, 20.5}, true}, {{10, 20.99}, true}, {{10, 21.0}, false}, {{329.5, 0.5}, true}};
     for (const auto& c : cases) {
         WatchedDialog dialog;
-        Click(&dialog, c.at);
+        const QPointF to = c.at + QPointF(2, 2);
+        QMouseEvent press(QEvent::MouseButtonPress, c.at, c.at, dialog.mapToGlobal(c.at),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&dialog, &press);
+        QMouseEvent move(QEvent::MouseMove, to, to, dialog.mapToGlobal(to), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&dialog, &move);
         EXPECT_EQ(dialog.moves, c.moves ? 1 : 0) << c.at.x() << ", " << c.at.y();
     }
 }

@@ -22,6 +22,7 @@
 #include <QMutexLocker>
 #include <QProcess>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <QWidget>
@@ -339,9 +340,13 @@ TEST_F(KeywordBoxOnBus, WithTheModeOffFocusSendsNothingUntilTheModeIsOnAgain)
 TEST_F(KeywordBoxOnBus, TheSwitchGoesOutAsSoonAsFcitx5HasAFocusedContext)
 {
     controller_.SetUnfocusedStates(3);
+    QSignalSpy settled(switch_.get(), &InputMethodSwitch::settled);
     window_.FocusKeyword();
     EXPECT_EQ(WaitForCalls(5), (Calls{"State", "State", "State", "State", "Activate"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !switch_->busy(); }, kWaitMs));
+    // Once, at the switch's answer, not at the unfocused states before it:
+    // the keys held for it go on then.
+    EXPECT_EQ(settled.count(), 1);
 
     // The focus leaves while fcitx5 still has none: the asking stops and no
     // switch follows once it has one.

@@ -233,8 +233,10 @@ protected:
     void startMove() override { ++moves; }
 };
 
-// The strip is the title strip with its bottom line, rows 0 to 20.
-TEST(MessageDialog, LeftPressOnTheTitleStripStartsAMove)
+// The strip is the title strip with its bottom line, rows 0 to 20. A left
+// press there moves the dialog once the pointer moves with the button held;
+// a click alone never does.
+TEST(MessageDialog, LeftDragFromTheTitleStripStartsAMoveAndAClickDoesNot)
 {
     const struct {
         Qt::MouseButton button;
@@ -250,7 +252,14 @@ TEST(MessageDialog, LeftPressOnTheTitleStripStartsAMove)
         WatchedDialog dialog;
         QTest::mousePress(&dialog, c.button, {}, c.at);
         QTest::mouseRelease(&dialog, c.button, {}, c.at);
-        EXPECT_EQ(dialog.moves, c.moves ? 1 : 0) << c.at.x() << ", " << c.at.y();
+        QTest::mouseMove(&dialog, c.at + QPoint(3, 2));
+        EXPECT_EQ(dialog.moves, 0) << "a click at " << c.at.x() << ", " << c.at.y();
+
+        QTest::mousePress(&dialog, c.button, {}, c.at);
+        QTest::mouseMove(&dialog, c.at + QPoint(3, 2));
+        QTest::mouseMove(&dialog, c.at + QPoint(6, 4));
+        QTest::mouseRelease(&dialog, c.button, {}, c.at + QPoint(6, 4));
+        EXPECT_EQ(dialog.moves, c.moves ? 1 : 0) << "a drag from " << c.at.x() << ", " << c.at.y();
     }
 }
 

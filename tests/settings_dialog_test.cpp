@@ -222,7 +222,8 @@ protected:
     void startMove() override { ++moves; }
 };
 
-TEST(SettingsDialog, LeftPressOnTheTitleStripStartsAMove)
+// A drag from the strip moves the dialog, a click alone never does.
+TEST(SettingsDialog, LeftDragFromTheTitleStripStartsAMoveAndAClickDoesNot)
 {
     const struct {
         Qt::MouseButton button;
@@ -238,7 +239,13 @@ TEST(SettingsDialog, LeftPressOnTheTitleStripStartsAMove)
         WatchedSettings dialog(reporter);
         QTest::mousePress(&dialog, c.button, {}, c.at);
         QTest::mouseRelease(&dialog, c.button, {}, c.at);
-        EXPECT_EQ(dialog.moves, c.moves ? 1 : 0) << c.at.x() << ", " << c.at.y();
+        QTest::mouseMove(&dialog, c.at + QPoint(1, 0));
+        EXPECT_EQ(dialog.moves, 0) << "a click at " << c.at.x() << ", " << c.at.y();
+
+        QTest::mousePress(&dialog, c.button, {}, c.at);
+        QTest::mouseMove(&dialog, c.at + QPoint(1, 0));
+        QTest::mouseRelease(&dialog, c.button, {}, c.at + QPoint(1, 0));
+        EXPECT_EQ(dialog.moves, c.moves ? 1 : 0) << "a drag from " << c.at.x() << ", " << c.at.y();
     }
 }
 

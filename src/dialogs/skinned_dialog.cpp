@@ -2,7 +2,7 @@
 
 #include <look/dialog_layout.h>
 #include <platform/canvas.h>
-#include <platform/pointer.h>
+#include <platform/device_pointer.h>
 #include <platform/speed_button.h>
 #include <platform/ui_font.h>
 #include <platform/window_shape.h>
@@ -84,6 +84,7 @@ SkinnedDialog::SkinnedDialog(QWidget* parent, int width, int height, const QStri
 {
     SetUpSkinnedDialog(this, width, height, caption);
     PrepareSkinnedWindow(this);
+    DevicePointer::Follow(this);
 }
 
 void SkinnedDialog::makeSkin(const QString& background)
@@ -115,18 +116,22 @@ void SkinnedDialog::setVisible(bool visible)
 // Presses on the controls stay with them.
 void SkinnedDialog::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint at = PointerPixel(event->position());
-    pressAt(event->button(), at.x(), at.y());
+    const QPoint at = ButtonPixel(this, *event);
+    stripDrag_.released();
+    if (event->button() == Qt::LeftButton && InDragStrip(at.x(), at.y()))
+        stripDrag_.pressed(event->globalPosition());
 }
 
-// The press grab passes to the window system once a move starts; a press
-// elsewhere needs no release of its own.
-void SkinnedDialog::pressAt(Qt::MouseButton button, int x, int y)
+// The press grab passes to the window system once a move starts.
+void SkinnedDialog::mouseMoveEvent(QMouseEvent* event)
 {
-    if (button != Qt::LeftButton)
-        return;
-    if (InDragStrip(x, y))
+    if (stripDrag_.moved(*event))
         startMove();
+}
+
+void SkinnedDialog::mouseReleaseEvent(QMouseEvent*)
+{
+    stripDrag_.released();
 }
 
 void SkinnedDialog::startMove()

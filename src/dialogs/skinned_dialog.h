@@ -6,6 +6,7 @@
 
 #include <look/palette.h> // Color
 #include <platform/control_place.h>
+#include <platform/window_shape.h> // StripDrag
 
 #include <QDialog>
 #include <QImage>
@@ -86,18 +87,20 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    // Hands the dialog to the window system to move with the pointer; tests
-    // that cannot move a window see the call here.
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    // Hands the dialog to the window system to move with the pointer, at
+    // the first motion of a drag from the strip; tests that cannot move a
+    // window see the call here.
     virtual void startMove();
 
 private:
-    void pressAt(Qt::MouseButton button, int x, int y);
-
     int width_;
     int height_;
     QString background_;
     QImage dialogBuffer_;
     OpeningPlace openingPlace_;
+    StripDrag stripDrag_;
 };
 
 } // namespace qnd

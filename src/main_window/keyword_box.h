@@ -1,7 +1,9 @@
 #pragma once
 // The borderless keyword box. Besides the text it records the
 // input-method mode the settings ask for; the mode is read each time the
-// box gains the focus, so a change takes effect at the next focus.
+// box gains the focus, so a change takes effect at the next focus. In
+// Hiragana, the keys typed while the switch is under way wait for it (see
+// KeyHold), so the first keys after a focus are kana too.
 #include <QLineEdit>
 
 class QEvent;
@@ -11,6 +13,7 @@ class QResizeEvent;
 namespace qnd {
 
 class InputMethodSwitch;
+class KeyHold;
 
 enum class ImeMode {
     Hiragana,   // switch the input method on for hiragana at each focus
@@ -28,7 +31,11 @@ public:
     // The switch the box asks at each focus in Hiragana; without one given,
     // the box makes its own, for the input method Qt talks to, at the first
     // such focus. The box does not own a given switch.
-    void setInputMethodSwitch(InputMethodSwitch* imeSwitch) { imeSwitch_ = imeSwitch; }
+    void setInputMethodSwitch(InputMethodSwitch* imeSwitch);
+    // Where the keys wait; without one given, the box makes its own for its
+    // window's X keys at the first such focus. The box does not own a given
+    // hold.
+    void setKeyHold(KeyHold* hold) { keyHold_ = hold; }
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -38,10 +45,13 @@ protected:
 
 private:
     InputMethodSwitch& inputMethodSwitch();
+    KeyHold& keyHold();
+    void releaseKeys();
     void keepBaseline();
 
     ImeMode imeMode_ = ImeMode::Hiragana;
     InputMethodSwitch* imeSwitch_ = nullptr;
+    KeyHold* keyHold_ = nullptr;
 };
 
 } // namespace qnd

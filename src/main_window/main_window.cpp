@@ -14,8 +14,8 @@
 #include <main_window/result_row.h>
 #include <platform/canvas.h>
 #include <platform/control_place.h>
+#include <platform/device_pointer.h>
 #include <platform/paint_threads.h>
-#include <platform/pointer.h>
 #include <platform/speed_button.h>
 #include <platform/ui_font.h>
 #include <platform/window_shape.h>
@@ -81,6 +81,7 @@ MainWindow::MainWindow(std::string appDir, QWidget* parent)
     , transfers_(std::make_unique<WindowTransferRunner>(this))
 {
     PrepareSkinnedWindow(this);
+    DevicePointer::Follow(this);
     setUp();
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             &MainWindow::onApplicationStateChanged, Qt::QueuedConnection);
@@ -259,11 +260,23 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint at = PointerPixel(event->position());
-    reporter_.Run([&] { pressAt(event->button(), at.x(), at.y()); });
+    const QPoint at = ButtonPixel(this, *event);
+    stripDrag_.released();
+    reporter_.Run([&] { pressAt(event->button(), at.x(), at.y(), event->globalPosition()); });
 }
 
-void MainWindow::pressAt(Qt::MouseButton button, int x, int y)
+void MainWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (stripDrag_.moved(*event))
+        StartWindowMove(this);
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent*)
+{
+    stripDrag_.released();
+}
+
+void MainWindow::pressAt(Qt::MouseButton button, int x, int y, const QPointF& globalPosition)
 {
     if (button != Qt::LeftButton)
         return;
@@ -278,7 +291,7 @@ void MainWindow::pressAt(Qt::MouseButton button, int x, int y)
     // The press grab is the window system's once the move starts; a press
     // elsewhere needs no release of its own.
     if (PointInRect(x, y, kPanelLayout.titleStripHit))
-        StartWindowMove(this);
+        stripDrag_.pressed(globalPosition);
 }
 
 void MainWindow::toggleOnline()

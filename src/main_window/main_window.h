@@ -12,6 +12,7 @@
 #include <carddata/carddata.h>
 #include <carddata/cardrecord.h>
 #include <platform/error_report.h>
+#include <platform/window_shape.h> // StripDrag
 #include <settings/settings.h>
 #include <startup/app_dir.h> // ExecutableDir
 #include <update/download_client.h>
@@ -94,6 +95,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     // Closing from the window system is inert while the update runs, as
     // the quit button is.
     void closeEvent(QCloseEvent* event) override;
@@ -102,7 +105,7 @@ private:
     void setUp();
     void createControls();
     void repaintFromBuffer();
-    void pressAt(Qt::MouseButton button, int x, int y);
+    void pressAt(Qt::MouseButton button, int x, int y, const QPointF& globalPosition);
     void toggleOnline();
     void toggleStayOnTop();
     void applyImeMode();
@@ -124,6 +127,7 @@ private:
 
     std::string appDir_;
     ErrorReporter reporter_;
+    StripDrag stripDrag_;
     Settings settings_;
     // What this copy last read from qnd.ini or saved to it: a save writes
     // only the settings changed since, so another copy's stay.

@@ -4,7 +4,7 @@
 #include <main_window/result_row.h>
 #include <platform/canvas.h>
 #include <platform/control_place.h>
-#include <platform/pointer.h>
+#include <platform/device_pointer.h>
 #include <text/cp932.h>
 
 #include <QKeyEvent>
@@ -275,7 +275,7 @@ void ResultGrid::keyPressEvent(QKeyEvent* event)
 void ResultGrid::mousePressEvent(QMouseEvent* event)
 {
     setFocus(Qt::MouseFocusReason);
-    const int y = PointerPixel(event->position()).y();
+    const int y = ButtonPixel(this, *event).y();
     // A press above the first row in view selects nothing.
     if (y < 0)
         return;

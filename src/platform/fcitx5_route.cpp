@@ -45,8 +45,12 @@ void Fcitx5Route::drop()
 // until the first is given up; the answer serves the newest exchange.
 void Fcitx5Route::askState()
 {
-    if (pending_ == nullptr && bus().isConnected())
+    if (pending_ != nullptr)
+        return;
+    if (bus().isConnected())
         sendCall(kFcitx5Controller.stateMethod, &Fcitx5Route::stateAnswered);
+    else
+        emit ended();
 }
 
 void Fcitx5Route::stateAnswered(QDBusPendingCallWatcher* answered)
@@ -54,14 +58,22 @@ void Fcitx5Route::stateAnswered(QDBusPendingCallWatcher* answered)
     const QDBusPendingReply<int> state = *answered;
     forget(answered);
     // An error (no fcitx5, or no answer in time) ends the exchange.
-    if (!wanted_ || state.isError())
-        return;
-    if (state.value() != kNoFocusedContext) {
-        sendCall(kFcitx5Controller.switchOnMethod, &Fcitx5Route::forget);
+    if (!wanted_ || state.isError()) {
+        emit ended();
+    } else if (state.value() != kNoFocusedContext) {
+        sendCall(kFcitx5Controller.switchOnMethod, &Fcitx5Route::switchAnswered);
         wanted_ = false;
     } else if (std::chrono::milliseconds(asking_.elapsed()) < kGiveUpAfter) {
         retry_.start(kRetryPause);
+    } else {
+        emit ended();
     }
+}
+
+void Fcitx5Route::switchAnswered(QDBusPendingCallWatcher* answered)
+{
+    forget(answered);
+    emit ended();
 }
 
 void Fcitx5Route::sendCall(const char* method,

@@ -53,6 +53,7 @@ public:
 private:
     void askState();
     void stateAnswered(QDBusPendingCallWatcher* answered);
+    void switchAnswered(QDBusPendingCallWatcher* answered);
     void sendCall(const char* method, void (Fcitx5Route::*answered)(QDBusPendingCallWatcher*));
     void forget(QDBusPendingCallWatcher* answered);
     QDBusConnection& bus();

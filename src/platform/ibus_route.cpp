@@ -126,8 +126,12 @@ void IBusRoute::drop()
 // or restarted at another address.
 void IBusRoute::connectToIBus()
 {
-    if (!findAddress_ || connecting_.isRunning())
+    if (connecting_.isRunning())
         return;
+    if (!findAddress_) {
+        emit ended();
+        return;
+    }
     if (bus_ && ownConnection_)
         QDBusConnection::disconnectFromBus(bus_->name());
     bus_.reset();
@@ -145,12 +149,15 @@ void IBusRoute::connected()
     const QDBusConnection bus = connecting_.result();
     if (!bus.isConnected()) {
         QDBusConnection::disconnectFromBus(bus.name());
+        emit ended();
         return;
     }
     useBus(bus);
     ownConnection_ = true;
     if (wanted_)
         askEngine();
+    else
+        emit ended();
 }
 
 void IBusRoute::useBus(const QDBusConnection& bus)
@@ -175,8 +182,10 @@ void IBusRoute::engineAnswered(QDBusPendingCallWatcher* answered)
 {
     const QDBusMessage reply = answered->reply();
     forget(answered);
-    if (!wanted_)
+    if (!wanted_) {
+        emit ended();
         return;
+    }
     const QString name = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
                              ? EngineNameOf(reply.arguments().constFirst())
                              : QString();
@@ -184,6 +193,8 @@ void IBusRoute::engineAnswered(QDBusPendingCallWatcher* answered)
     if (engine_ == nullptr) {
         // Another engine (a keyboard layout, say) is left alone.
         waitingForEngine_ = name.isEmpty();
+        if (!waitingForEngine_)
+            emit ended();
         return;
     }
     sendCall(QDBusMessage::createMethodCall(engine_->busName, engine_->objectFolder,
@@ -195,19 +206,29 @@ void IBusRoute::objectsAnswered(QDBusPendingCallWatcher* answered)
 {
     const QDBusPendingReply<QString> xml = *answered;
     forget(answered);
-    if (!wanted_)
+    if (!wanted_) {
+        emit ended();
         return;
+    }
     const QStringList objects = xml.isError() ? QStringList() : ChildNodes(xml.value());
     if (objects.size() != 1) {
         waitingForEngine_ = objects.isEmpty();
+        if (!waitingForEngine_)
+            emit ended();
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
         engine_->busName, QLatin1String(engine_->objectFolder) + u'/' + objects.constFirst(),
         kIBus.engineInterface, kIBus.propertyActivateMethod);
     call << QString::fromLatin1(kIBus.hiraganaProperty) << kIBus.checkedState;
-    sendCall(call, &IBusRoute::forget);
+    sendCall(call, &IBusRoute::switchAnswered);
     wanted_ = false;
+}
+
+void IBusRoute::switchAnswered(QDBusPendingCallWatcher* answered)
+{
+    forget(answered);
+    emit ended();
 }
 
 void IBusRoute::engineChanged(const QString&)
@@ -220,8 +241,10 @@ void IBusRoute::engineChanged(const QString&)
 
 void IBusRoute::sendCall(QDBusMessage call, void (IBusRoute::*answered)(QDBusPendingCallWatcher*))
 {
-    if (!bus_)
+    if (!bus_) {
+        emit ended();
         return;
+    }
     call.setAutoStartService(false);
     pending_ = new QDBusPendingCallWatcher(
         bus_->asyncCall(call, static_cast<int>(kReplyTimeout.count())), this);

@@ -84,6 +84,7 @@ private:
     void askEngine();
     void engineAnswered(QDBusPendingCallWatcher* answered);
     void objectsAnswered(QDBusPendingCallWatcher* answered);
+    void switchAnswered(QDBusPendingCallWatcher* answered);
     void sendCall(QDBusMessage call, void (IBusRoute::*answered)(QDBusPendingCallWatcher*));
     void forget(QDBusPendingCallWatcher* answered);
 

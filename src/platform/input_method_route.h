@@ -26,6 +26,12 @@ public:
     virtual void drop() = 0;
     // A call is out without an answer, or a next step is due.
     virtual bool busy() const = 0;
+
+signals:
+    // The exchange is over: the input method answered the switch, or there
+    // was nobody to ask, or it was given up. An exchange that waits for the
+    // input method to make its engine ends only when it has switched.
+    void ended();
 };
 
 } // namespace qnd

@@ -45,6 +45,7 @@ InputMethodSwitch::InputMethodSwitch(std::unique_ptr<InputMethodRoute> route, QO
 {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, route_.get(), &InputMethodRoute::switchOn);
+    connect(route_.get(), &InputMethodRoute::ended, this, &InputMethodSwitch::settled);
 }
 
 InputMethodSwitch::~InputMethodSwitch() = default;

@@ -58,6 +58,11 @@ public:
     // A request is waiting to be sent or its exchange is under way.
     bool busy() const { return timer_.isActive() || route_->busy(); }
 
+signals:
+    // The request's exchange is over (see InputMethodRoute::ended): keys
+    // typed from now on reach the input method as the switch left it.
+    void settled();
+
 private:
     std::unique_ptr<InputMethodRoute> route_;
     QTimer timer_;

@@ -2,7 +2,7 @@
 
 #include <look/palette.h>
 #include <platform/canvas.h>
-#include <platform/pointer.h>
+#include <platform/device_pointer.h>
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -35,10 +35,11 @@ QImage WithKeyTransparent(const QImage& face)
 }
 
 // The event with its position moved to the top-left corner of the logical
-// pixel that holds it, so that the base class's rounding keeps that pixel.
-QMouseEvent OnPixel(const QMouseEvent& event)
+// pixel under the pointer, so that the base class's rounding keeps that
+// pixel.
+QMouseEvent OnPixel(const QWidget* button, const QMouseEvent& event)
 {
-    return QMouseEvent(event.type(), QPointF(PointerPixel(event.position())), event.scenePosition(),
+    return QMouseEvent(event.type(), QPointF(ButtonPixel(button, event)), event.scenePosition(),
                        event.globalPosition(), event.button(), event.buttons(), event.modifiers(),
                        event.pointingDevice());
 }
@@ -80,21 +81,21 @@ void SpeedButton::paintEvent(QPaintEvent* /*event*/)
 
 void SpeedButton::mousePressEvent(QMouseEvent* event)
 {
-    QMouseEvent onPixel = OnPixel(*event);
+    QMouseEvent onPixel = OnPixel(this, *event);
     QAbstractButton::mousePressEvent(&onPixel);
     event->setAccepted(onPixel.isAccepted());
 }
 
 void SpeedButton::mouseMoveEvent(QMouseEvent* event)
 {
-    QMouseEvent onPixel = OnPixel(*event);
+    QMouseEvent onPixel = OnPixel(this, *event);
     QAbstractButton::mouseMoveEvent(&onPixel);
     event->setAccepted(onPixel.isAccepted());
 }
 
 void SpeedButton::mouseReleaseEvent(QMouseEvent* event)
 {
-    QMouseEvent onPixel = OnPixel(*event);
+    QMouseEvent onPixel = OnPixel(this, *event);
     QAbstractButton::mouseReleaseEvent(&onPixel);
     event->setAccepted(onPixel.isAccepted());
 }

@@ -1,6 +1,7 @@
 #include <platform/window_shape.h>
 
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
 #include <QWindow>
@@ -91,6 +92,14 @@ void StartWindowMove(QWidget* widget)
 {
     if (QWindow* handle = widget->window()->windowHandle())
         handle->startSystemMove();
+}
+
+bool StripDrag::moved(const QMouseEvent& event)
+{
+    if (!from_ || !(event.buttons() & Qt::LeftButton) || event.globalPosition() == *from_)
+        return false;
+    from_.reset();
+    return true;
 }
 
 void SetStayOnTop(QWidget* window, bool on)

@@ -3,8 +3,12 @@
 
 #include <look/layout_places.h> // HitArea
 
+#include <QPointF>
 #include <QRegion>
 
+#include <optional>
+
+class QMouseEvent;
 class QPainter;
 class QWidget;
 
@@ -58,6 +62,26 @@ void CutCornersInDrawing(QPainter& painter, int width, int height);
 // button is held, as a title bar would. Does nothing before the window has
 // been shown (it has no native window then).
 void StartWindowMove(QWidget* widget);
+
+// A left press on a title strip moves the window only once the pointer
+// moves with the button still held: a click, press and release in one
+// place, leaves the window where it is and not following the pointer. The
+// window system moves the window from where the pointer is when it takes
+// over, so the first motion's own distance (a device pixel or two, as a
+// hand moves) is not part of the move.
+class StripDrag {
+public:
+    // A left press on the strip, at the pointer's global position.
+    void pressed(const QPointF& globalPosition) { from_ = globalPosition; }
+    // At a motion of the pointer over the window: true for the first motion
+    // with the left button held that leaves the pressed place; the drag is
+    // the window system's from then on.
+    bool moved(const QMouseEvent& event);
+    void released() { from_.reset(); }
+
+private:
+    std::optional<QPointF> from_;
+};
 
 // Keeps the window above other applications' windows, or lets it be covered
 // again. Changing this flag recreates the native window, which Qt hides;

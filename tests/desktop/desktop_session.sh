@@ -72,7 +72,8 @@ try_seconds=10
 # Polls the command every `poll_interval` seconds (0.1 unless set) until it
 # succeeds, each try bounded, for `wait_seconds` at most; a server whose
 # process id is in `poll_watch` that has exited ends the wait at once. On
-# failure returns 1 with `poll_failure` saying why.
+# failure returns 1 with `poll_failure` saying why. Like any bounded
+# command, COMMAND sets no variable of the caller's.
 #   poll_until MESSAGE COMMAND...
 poll_until() {
     local message=$1 deadline=$((SECONDS + wait_seconds)) status

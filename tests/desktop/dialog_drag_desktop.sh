@@ -13,6 +13,7 @@ app_dir=$1
 artefact=$2
 runs=${3:-30}
 source "$(dirname "$0")/desktop_session.sh"
+source "$(dirname "$0")/pointer_moves.sh"
 
 unset QT_QPA_PLATFORM
 start_x_display
@@ -26,10 +27,8 @@ drag_y=30
 
 # Sets `dx` and `dy`, the dialog's absolute position.
 dialog_place() {
-    local geometry
-    geometry=$(timeout "$try_seconds" xwininfo -id "$dialog") || fail "run $run: xwininfo -id $dialog failed or hung"
-    dx=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$geometry")
-    dy=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$geometry")
+    window_place "$dialog"
+    dx=$wx dy=$wy
 }
 
 # The first visible window named NAME. xdotool gives up with an X error when
@@ -54,18 +53,8 @@ for run in $(seq "$runs"); do
     dialog_place
     [ "$dx" = $(((screen_width - dialog_width) / 2)) ] && [ "$dy" = $(((screen_height - dialog_height) / 2)) ] ||
         fail "run $run: the dialog opened at $dx,$dy, not centred"
-    # Press on the title strip and drag in five steps, once the window
-    # manager has taken the pointer for the move (a step before that is
-    # lost to the move, as a hurried hand's would be).
-    from_x=$((dx + 100))
-    from_y=$((dy + 10))
-    xdotool mousemove "$from_x" "$from_y" mousedown 1
-    sleep 0.15
-    for step in 1 2 3 4 5; do
-        xdotool mousemove $((from_x + drag_x * step / 5)) $((from_y + drag_y * step / 5))
-        sleep 0.05
-    done
-    xdotool mouseup 1
+    # A drag from the title strip.
+    drag_window "$dialog" 100 10 "$drag_x" "$drag_y"
     want_x=$((dx + drag_x))
     want_y=$((dy + drag_y))
     for _ in $(seq 20); do

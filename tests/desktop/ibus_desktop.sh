@@ -3,15 +3,15 @@
 # a private Xvfb display under openbox, a private session bus, and
 # ibus-daemon with a home of the test's own, reached by Qt's IBus plugin
 # (QT_IM_MODULE=ibus, as a desktop session sets it). Mozc's server refuses to
-# run as root, so the whole desktop runs as an ordinary user: run as root,
-# the script stages the program and itself for nobody and runs again as
-# nobody.
+# run as root, so the whole desktop runs as an ordinary user.
 #
 # Mozc starts in direct (Latin) input. With AutoIMEControl on, the keyword
 # box's focus at start-up switches the engine to hiragana: romaji typed
 # through it and committed with Enter leave the hiragana word in the box and
 # the card that holds it in katakana in the grid. After the engine was put
-# back to direct input by hand, a click into the box switches it again.
+# back to direct input by hand, a click into the box switches it again. At a
+# later start, romaji typed at 40 ms a key from the moment the window maps
+# all arrive as kana.
 #
 #   ibus_desktop.sh APP_DIR ARTEFACT_PNG
 set -euo pipefail
@@ -19,29 +19,7 @@ set -euo pipefail
 app_dir=$1
 artefact=$2
 
-if [ "$(id -u)" = 0 ]; then
-    stage=$(mktemp -d /tmp/qnd_ibus_stage_XXXXXX)
-    trap 'rm -rf "$stage"' EXIT
-    mkdir "$stage/app"
-    cp "$0" "$(dirname "$0")/desktop_session.sh" "$(dirname "$0")/lsan.supp" "$stage/"
-    cp "$app_dir/quendle" "$app_dir"/*.csv "$stage/app/"
-    chown -R nobody:nogroup "$stage"
-    chmod 755 "$stage"
-    # The X servers' socket folder, which nobody could not make as root
-    # would (on a fresh machine no X server has run yet).
-    mkdir -p /tmp/.X11-unix
-    chmod 1777 /tmp/.X11-unix
-    status=0
-    setpriv --reuid=nobody --regid=nogroup --clear-groups \
-        bash "$stage/ibus_desktop.sh" "$stage/app" "$stage/artefact.png" || status=$?
-    if [ -f "$stage/artefact.png" ]; then
-        mkdir -p "$(dirname "$artefact")"
-        cp "$stage/artefact.png" "$artefact"
-        echo "screenshot in $artefact"
-    fi
-    exit "$status"
-fi
-
+source "$(dirname "$0")/as_ordinary_user.sh"
 # shellcheck source=desktop_session.sh
 source "$(dirname "$0")/desktop_session.sh"
 
@@ -138,4 +116,20 @@ wait_until "the keyword typed after the click is not らいふる" keyword_is �
 grep -v -e 'XDG_RUNTIME_DIR' "$work/quendle.log" | grep . &&
     fail "Quendle printed something"
 close_quendle
+
+# 3. Later starts in the same session: Mozc is IBus's engine already, put
+# back to direct input. Romaji typed at a quick typist's 40 ms a key from
+# the moment the window maps, while the switch is still under way, all go
+# through Mozc in hiragana. The switch and the first key are close in time
+# here (a key not waited for was lost in about one start of three), so
+# there are several starts.
+for start in 1 2 3 4; do
+    direct_input
+    start_in_app_dir "ibus-again-$start"
+    xdotool type --delay 40 raifuru
+    xdotool key Return
+    wait_until "start $start: the keyword typed from the start found no card" pixel_is 288 40 bb66dd
+    wait_until "start $start: the keyword typed from the start is not らいふる" keyword_is らいふる
+    close_quendle
+done
 echo "IBus desktop run passed"

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Japanese input in the keyword box with the real fcitx5 and its Anthy
+# Japanese input in the keyword box with the real fcitx5 and its Mozc
 # engine: a private Xvfb display under openbox, a private session bus, and
 # fcitx5 with a profile of the test's own, reached by Qt's fcitx5 plugin
-# (QT_IM_MODULE=fcitx, as a desktop session sets it).
+# (QT_IM_MODULE=fcitx, as a desktop session sets it). Mozc's server refuses
+# to run as root, so the whole desktop runs as an ordinary user.
 #
 # With AutoIMEControl on, the keyword box's focus at start-up turns fcitx5 on
-# with Anthy as soon as the window's input context exists: romaji typed the
-# moment the window maps, committed with Enter, leave the hiragana word in
-# the box and the card that holds it in katakana in the grid. After the
-# input method was turned off by hand, a click into the box or coming back
-# to it turns it on again.
+# with Mozc once the window's input context exists: romaji typed at a quick
+# typist's 40 ms a key from the moment the window maps, committed with Enter,
+# all go through Mozc, and leave the hiragana word in the box and the card
+# that holds it in katakana in the grid. After the input method was turned
+# off by hand, a click into the box or coming back to it turns it on again.
 # With AutoIMEControl off, focus leaves it off. Without fcitx5 on the bus,
 # Latin typing searches, nothing is shown and fcitx5 is not started.
 #
@@ -18,6 +19,7 @@ set -euo pipefail
 
 app_dir=$1
 artefact=$2
+source "$(dirname "$0")/as_ordinary_user.sh"
 source "$(dirname "$0")/desktop_session.sh"
 
 # --- The desktop: display, window manager, session bus -------------------
@@ -37,20 +39,20 @@ bus_call() {
 bus_answers() { bus_call --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetId >/dev/null; }
 start_server dbus bus_answers -- dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS"
 
-# --- fcitx5 with Anthy -------------------------------------------------
+# --- fcitx5 with Mozc --------------------------------------------------
 
 cat >"$XDG_CONFIG_HOME/fcitx5/profile" <<'EOF'
 [Groups/0]
 Name=Default
 Default Layout=us
-DefaultIM=anthy
+DefaultIM=mozc
 
 [Groups/0/Items/0]
 Name=keyboard-us
 Layout=
 
 [Groups/0/Items/1]
-Name=anthy
+Name=mozc
 Layout=
 
 [GroupOrder]
@@ -68,7 +70,7 @@ fcitx5_on_bus() {
 # State is 0 with no input context focused, 1 off, 2 on.
 state_is() { [ "$(controller State)" = "$1" ]; }
 engine_is() { [ "$(controller CurrentInputMethod)" = "$1" ]; }
-is_on_with_anthy() { state_is 2 && engine_is anthy; }
+is_on_with_mozc() { state_is 2 && engine_is mozc; }
 # Qt's plugin has made the window's input context and focused it.
 context_focused() {
     local state
@@ -77,7 +79,7 @@ context_focused() {
 }
 
 # Only the X11 side and the D-Bus front end Qt's plugin talks to.
-fcitx5_ready() { fcitx5_on_bus && grep -q 'Loaded addon anthy' "$work/fcitx5.log"; }
+fcitx5_ready() { fcitx5_on_bus && grep -q 'Loaded addon mozc' "$work/fcitx5.log"; }
 start_server fcitx5 fcitx5_ready -- \
     fcitx5 --disable=wayland,waylandim,ibusfrontend,fcitx4frontend,kimpanel,notificationitem,notifications
 fcitx5_pid=$server_pid
@@ -106,12 +108,11 @@ expect_lantern_edge() {
 }
 
 # 1. AutoIMEControl on (the default). The box has the focus from the start;
-# romaji typed at once, before fcitx5 could have been turned on after a
-# fixed wait, go through Anthy, committed with Enter: the hiragana word,
+# romaji typed the moment the window maps, before fcitx5 has the window's
+# input context, go through Mozc, committed with Enter: the hiragana word,
 # which the sample card "RX-9 ライフル" holds in katakana only.
 start_in_app_dir on
-wait_until "fcitx5 never saw the window's input context" context_focused
-xdotool type --delay 100 raifuru
+xdotool type --delay 40 raifuru
 xdotool key Return
 wait_until "the committed keyword found no card" pixel_is 12 83 9a988d
 wait_until "the card for the keyword was not drawn" pixel_is 288 40 bb66dd
@@ -131,14 +132,14 @@ xdotool key Tab
 fcitx5-remote -c
 wait_until "fcitx5 did not turn off by hand" state_is 1
 click 100 60
-wait_until "clicking into the keyword box did not turn fcitx5 on with Anthy" is_on_with_anthy
+wait_until "clicking into the keyword box did not turn fcitx5 on with Mozc" is_on_with_mozc
 
 # Away with Tab, the input method turned off by hand, back with Shift+Tab.
 xdotool key Tab
 fcitx5-remote -c
 wait_until "fcitx5 did not turn off by hand" state_is 1
 xdotool key shift+Tab
-wait_until "coming back to the keyword box did not turn fcitx5 on again" is_on_with_anthy
+wait_until "coming back to the keyword box did not turn fcitx5 on again" is_on_with_mozc
 one_window
 close_quendle
 
