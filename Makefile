@@ -87,14 +87,26 @@ test-tsan: test-deps
 run: build
 	scripts/run-demo.sh $(BUILD) $(UPDATE_PORT)
 
-# Last, the first keystrokes once more with the process held to two cores.
+# The search on 8 cores and again on 2, the whole process beside GNU grep
+# (under a Shift-JIS locale made here when the system lacks it), the window,
+# the keystrokes once more with the process held to two cores, and last the
+# keystroke on a real X server (Xvfb).
+# Each benchmark prints the cores its figures were taken on.
+CORES_8 := 0-$(shell n=$$(nproc); [ $$n -gt 8 ] && n=8; echo $$((n - 1)))
+SEARCH_2CORES := '^(Floor|SearchCards|FirstSearch[A-Za-z]*)/(100000|1000000)(/|$$)'
+
 bench: build
-	$(BUILD)/bench/search_bench
+	taskset -c $(CORES_8) $(BUILD)/bench/search_bench
+	taskset -c 0,1 $(BUILD)/bench/search_bench --skip-memory --benchmark_filter=$(SEARCH_2CORES)
+	bench/peer_locale.sh
+	taskset -c $(CORES_8) $(BUILD)/bench/process_bench $(BUILD)/bench/search_probe
 	$(BUILD)/bench/window_bench
 	$(BUILD)/bench/card_text_bench
 	$(BUILD)/bench/settings_bench
+	bench/accessibility_bench.sh $(BUILD)
 	taskset -c 0,1 $(BUILD)/bench/window_bench \
 	  --benchmark_filter='KeystrokeAndSearch/(100000|1000000)|FirstKeystroke|AfterStartUp'
+	taskset -c $(CORES_8) bench/x_keystroke_bench.sh $(BUILD)
 
 # A release build of its own, never against the local test server or the
 # throw-away key of the builds above: without UPDATE_URL it has no online

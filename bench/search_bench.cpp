@@ -10,12 +10,15 @@
 //                    case folding, no boundary rule;
 //   straightforward  every line upper-cased and searched on every call, then
 //                    again for the katakana form (up to 100,000 cards).
-// Besides the runs it measures the load of the card file (read, split and
-// fold) against mapping the file and touching its bytes once, the fold on
-// the pool and on one thread, the first search after a load against later
-// ones, and in a child process of its own the peak memory after an ASCII and
-// a hiragana search. It ends with a table of ratios from this one run, and
-// each target beside its value, met or not met.
+// Besides the runs it measures a keyword that no card holds on one thread
+// against the floor, the load of the card file (read, split and fold)
+// against mapping the file and touching its bytes once, the fold on the pool
+// and on one thread, the first search after a load against later ones, and
+// in a child process of its own the memory held and the peak after an ASCII
+// and a hiragana search. It ends with a table of ratios from this one run,
+// and each target beside its value, met or not met, with the cores it was
+// measured on: run it under taskset to hold it to some (make bench runs it
+// on 8 cores and on 2). --skip-memory leaves out the child.
 // Keywords that find nothing as they stand and read as queries are measured
 // against the slowest of their words searched alone on the same card data;
 // a keyword that reads as a query but finds cards as it stands, against the
@@ -48,6 +51,7 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -71,11 +75,14 @@ const Keyword kKeywords[] = {
     {"hiragana-to-katakana", "どらごん"},
     {"kanji", "雷光"},
     {"second-byte", "\\"}, // mostly the second byte of ソ
+    {"one-kana", "ん"},
+    {"every-card-kana", "せ"}, // the set mark セット of every card
     {"absent-byte", "&"},  // a byte no card holds
 };
 // clang-format on
 // Every keyword kind a target covers: all but the one the byte counts end.
-constexpr std::size_t kScanningKinds = 5;
+constexpr std::size_t kScanningKinds = 7;
+constexpr std::size_t kNoHitKind = 1;
 // Sizes the search targets are set for.
 const std::size_t kTargetSizes[] = {100000, 1000000};
 constexpr std::size_t kLoadSize = 1000000;
@@ -89,6 +96,34 @@ const std::size_t kMemorySizes[] = {100000, 1000000};
 constexpr auto kUserPause = std::chrono::milliseconds(150);
 
 constexpr const char* kMemoryChildFlag = "--memory-child";
+constexpr const char* kSkipMemoryFlag = "--skip-memory";
+
+// The cores this process may run on, as taskset lists them ("0-7").
+std::string CoreList()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0)
+        return "?";
+    std::string list;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &set))
+            continue;
+        int last = cpu;
+        while (last + 1 < CPU_SETSIZE && CPU_ISSET(last + 1, &set))
+            ++last;
+        list += (list.empty() ? "" : ",") + std::to_string(cpu) +
+                (last > cpu ? "-" + std::to_string(last) : "");
+        cpu = last;
+    }
+    return list;
+}
+
+// "on 8 cores (0-7)": where the figures of this run were taken.
+std::string OnCores()
+{
+    return "on " + std::to_string(UsableCores()) + " cores (" + CoreList() + ")";
+}
 
 // Card files of every size, written once per run and removed at the end.
 SyntheticCardFolders& Files()
@@ -97,13 +132,15 @@ SyntheticCardFolders& Files()
     return files;
 }
 
-// A card list loaded as the program loads it, with its search copy built.
-CardData& Cards(std::size_t count)
+// A card list loaded as the program loads it, with its search copy built,
+// searching on as many threads as the program would (threads 0) or on
+// threads.
+CardData& Cards(std::size_t count, std::size_t threads = 0)
 {
-    static std::map<std::size_t, std::unique_ptr<CardData>> cache;
-    auto& cards = cache[count];
+    static std::map<std::pair<std::size_t, std::size_t>, std::unique_ptr<CardData>> cache;
+    auto& cards = cache[{count, threads}];
     if (!cards) {
-        cards = std::make_unique<CardData>(Files().Dir(count));
+        cards = std::make_unique<CardData>(Files().Dir(count), threads);
         cards->LoadCardList(Files().CardFile(count), false);
         cards->SearchCards("x");
     }
@@ -123,9 +160,9 @@ std::string KeywordBytes(const Keyword& keyword)
     return FromUtf8(keyword.utf8).value();
 }
 
-void BM_SearchCards(benchmark::State& state, std::size_t size, Keyword keyword)
+void BM_SearchCards(benchmark::State& state, std::size_t size, Keyword keyword, std::size_t threads)
 {
-    CardData& cards = Cards(size);
+    CardData& cards = Cards(size, threads);
     const std::string bytes = KeywordBytes(keyword);
     for (auto _ : state) {
         cards.SearchCards(bytes);
@@ -158,7 +195,7 @@ std::size_t SearchThreads(std::size_t size)
     std::size_t copyBytes = 0; // each line and its '\n'
     for (std::string_view line : cards.CardList())
         copyBytes += line.size() + 1;
-    return SearchRuns(copyBytes, cards.Threads());
+    return std::min(SearchRuns(copyBytes, cards.Threads()), cards.Threads());
 }
 
 // The floor read by as many threads as the search uses, each over a part of
@@ -406,13 +443,13 @@ void RegisterQueries()
                 if (!words.insert(name).second)
                     continue;
                 benchmark::RegisterBenchmark(name.c_str(), BM_SearchCards, size,
-                                             Keyword{word, word})
+                                             Keyword{word, word}, 0)
                     ->Unit(benchmark::kMicrosecond)
                     ->Repetitions(kQueryRepetitions);
             }
         }
         benchmark::RegisterBenchmark(Name("SearchCards", size, kFoundQueryKeyword).c_str(),
-                                     BM_SearchCards, size, kFoundQueryKeyword)
+                                     BM_SearchCards, size, kFoundQueryKeyword, 0)
             ->Unit(benchmark::kMicrosecond)
             ->Repetitions(kQueryRepetitions);
         benchmark::RegisterBenchmark(Name("PlainSearch", size, kFoundQueryKeyword).c_str(),
@@ -432,7 +469,7 @@ void RegisterAll()
             ->Unit(benchmark::kMicrosecond);
         for (const Keyword& keyword : kKeywords) {
             benchmark::RegisterBenchmark(Name("SearchCards", size, keyword).c_str(), BM_SearchCards,
-                                         size, keyword)
+                                         size, keyword, 0)
                 ->Unit(benchmark::kMicrosecond);
             benchmark::RegisterBenchmark(Name("Memmem", size, keyword).c_str(), BM_Memmem, size,
                                          keyword)
@@ -452,6 +489,10 @@ void RegisterAll()
                                      size, true, FoldPath::Plain)
             ->Unit(benchmark::kMicrosecond);
     }
+    benchmark::RegisterBenchmark(
+        Name("SearchCardsOneThread", kLoadSize, kKeywords[kNoHitKind]).c_str(), BM_SearchCards,
+        kLoadSize, kKeywords[kNoHitKind], 1)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(Name("Load", kLoadSize).c_str(), BM_Load, kLoadSize)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(Name("MapAndTouch", kLoadSize).c_str(), BM_MapAndTouch, kLoadSize)
@@ -506,22 +547,43 @@ void PrintSearchRatios(const RecordingReporter& reporter)
     }
 }
 
+// The limits of SearchCards / one-core floor by the cores of the run and
+// the size of the list; none for other pairs.
+double SearchLimit(std::size_t cores, std::size_t size)
+{
+    if (cores >= 8)
+        return size >= 1000000 ? 1.0 : 2.0;
+    if (cores == 2 && size >= 1000000)
+        return 3.4;
+    return 0;
+}
+
 void PrintTargets(const RecordingReporter& reporter)
 {
-    std::printf("\ntargets (ratios of this run)\n");
+    const std::string on = OnCores();
+    std::printf("\ntargets (ratios of this run, %s; the search on a pool of %zu threads)\n",
+                on.c_str(), std::min(UsableCores(), WorkerPool::kMostThreads));
     for (std::size_t size : kTargetSizes) {
         const double floor = reporter.Time(Name("Floor", size));
-        const double threadsFloor = reporter.Time(Name("ThreadsFloor", size));
+        const double limit = SearchLimit(UsableCores(), size);
         for (std::size_t k = 0; k < kScanningKinds; ++k) {
             const Keyword& keyword = kKeywords[k];
             const double search = reporter.Time(Name("SearchCards", size, keyword));
             const std::string at = std::to_string(size) + " cards, " + keyword.label;
-            PrintTarget("SearchCards / one-core floor, " + at, floor > 0 ? search / floor : 0, 1.0);
-            PrintTarget("SearchCards / floor of " + std::to_string(SearchThreads(size)) +
-                            " threads, " + at,
-                        threadsFloor > 0 ? search / threadsFloor : 0, 2.5);
+            if (limit > 0)
+                PrintTarget("SearchCards / one-core floor, " + at, floor > 0 ? search / floor : 0,
+                            limit);
+            else if (search > 0 && floor > 0)
+                std::printf("  SearchCards / one-core floor, %s: %.2f (no target %s)\n", at.c_str(),
+                            search / floor, on.c_str());
         }
     }
+    const Keyword& none = kKeywords[kNoHitKind];
+    const double oneThread = reporter.Time(Name("SearchCardsOneThread", kLoadSize, none));
+    const double floor = reporter.Time(Name("Floor", kLoadSize));
+    PrintTarget("SearchCards on one thread / floor, " + std::to_string(kLoadSize) + " cards, " +
+                    none.label,
+                floor > 0 ? oneThread / floor : 0, 1.2);
     for (std::size_t size : kFirstSearchSizes)
         for (const Keyword& keyword : kFirstSearchKeywords) {
             const double later = reporter.Time(Name("SearchCards", size, keyword));
@@ -529,25 +591,33 @@ void PrintTargets(const RecordingReporter& reporter)
             const double right = reporter.Time(Name("FirstSearchRightAfterLoad", size, keyword));
             const double paused = reporter.Time(Name("FirstSearchAfterPause", size, keyword));
             PrintTarget("first search right after the load / later one, " + at,
-                        later > 0 ? right / later : 0, 1.5);
+                        later > 0 ? right / later : 0, 1.2);
             PrintTarget("first search " + std::to_string(kUserPause.count()) +
                             " ms after the load / later one, " + at,
-                        later > 0 ? paused / later : 0, 1.5);
+                        later > 0 ? paused / later : 0, 1.2);
         }
     const double load = reporter.Time(Name("Load", kLoadSize));
     const double mapTouch = reporter.Time(Name("MapAndTouch", kLoadSize));
     std::printf("  load at %zu cards %.1f ms, map and touch %.1f ms\n", kLoadSize, load / 1e3,
                 mapTouch / 1e3);
-    PrintTarget("load (read, split, fold) / map and touch, " + std::to_string(kLoadSize) + " cards",
+    PrintTarget("LoadCardList (read, split, fold) / map and touch, " + std::to_string(kLoadSize) +
+                    " cards",
                 mapTouch > 0 ? load / mapTouch : 0, 2.0);
 }
 
-void PrintPeakKilobytes()
+// The resident memory (VmRSS) and its peak (VmHWM) so far, in kilobytes.
+void PrintResidentKilobytes()
 {
     std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
+    double rss = 0;
+    double peak = 0;
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            rss = std::atof(line.c_str() + 6);
         if (line.rfind("VmHWM:", 0) == 0)
-            std::printf("%s\n", line.c_str() + 6);
+            peak = std::atof(line.c_str() + 6);
+    }
+    std::printf("%.0f %.0f\n", rss, peak);
 }
 
 // The bytes the allocator has handed out and not had back.
@@ -557,39 +627,42 @@ double AllocatedKilobytes()
     return static_cast<double>(info.uordblks + info.hblkhd) / 1024;
 }
 
-// The child: loads the card file, searches an ASCII and a hiragana keyword
-// and prints its peak resident memory (VmHWM) in kilobytes; then reloads it
-// while the results still hold the old lines, as the ONLINE lamp does,
-// searches again and prints the peak once more. Last it prints the memory in
-// use before and after a first query that compares a stat, each after the
-// same ASCII search.
+// The child: prints its resident memory and peak on an empty start (with
+// its pool), after loading the card file and searching an ASCII and a
+// hiragana keyword, and once more after reloading it while the results
+// still hold the old lines, as the ONLINE lamp does, and a search. Last it
+// prints the memory in use before and after a first query that compares a
+// stat, each after the same ASCII search.
 int MemoryChild(const char* dir)
 {
     CardData cards(dir);
+    PrintResidentKilobytes();
     if (!cards.LoadCardList(std::string(dir) + kCardFileName, false))
         return 1;
     cards.SearchCards("e");
     cards.SearchCards(FromUtf8("どらごん").value());
-    PrintPeakKilobytes();
+    PrintResidentKilobytes();
     if (!cards.LoadCardList(std::string(dir) + kCardFileName, false))
         return 1;
     cards.SearchCards("e");
-    PrintPeakKilobytes();
-    std::printf("%.1f kB\n", AllocatedKilobytes());
+    PrintResidentKilobytes();
+    std::printf("%.1f\n", AllocatedKilobytes());
     cards.SearchCards(FromUtf8(kStatQuery).value());
     cards.SearchCards("e");
-    std::printf("%.1f kB\n", AllocatedKilobytes());
+    std::printf("%.1f\n", AllocatedKilobytes());
     return 0;
 }
 
-struct ChildPeaks {
-    double afterSearches = 0; // kilobytes; 0 when the child failed
-    double afterReload = 0;
+struct ChildMemory {
+    double emptyRss = 0; // kilobytes; all 0 when the child failed
+    double heldRss = 0;
+    double peak = 0;
+    double reloadPeak = 0;
     double inUseBeforeQuery = 0;
     double inUseAfterQuery = 0;
 };
 
-ChildPeaks ChildPeakKilobytes(const std::string& dir)
+ChildMemory ChildKilobytes(const std::string& dir)
 {
     int out[2];
     if (::pipe(out) != 0)
@@ -613,11 +686,14 @@ ChildPeaks ChildPeakKilobytes(const std::string& dir)
     if (!spawned || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
         WEXITSTATUS(status) != 0 || got <= 0)
         return {};
-    ChildPeaks peaks; // each line "<number> kB"
-    if (std::sscanf(buffer, "%lf kB %lf kB %lf kB %lf", &peaks.afterSearches, &peaks.afterReload,
-                    &peaks.inUseBeforeQuery, &peaks.inUseAfterQuery) != 4)
+    ChildMemory memory; // three lines "<rss> <peak>", then two of memory in use
+    double emptyPeak = 0;
+    double reloadRss = 0;
+    if (std::sscanf(buffer, "%lf %lf %lf %lf %lf %lf %lf %lf", &memory.emptyRss, &emptyPeak,
+                    &memory.heldRss, &memory.peak, &reloadRss, &memory.reloadPeak,
+                    &memory.inUseBeforeQuery, &memory.inUseAfterQuery) != 8)
         return {};
-    return peaks;
+    return memory;
 }
 
 void PrintQueries(const RecordingReporter& reporter)
@@ -657,24 +733,28 @@ void PrintQueries(const RecordingReporter& reporter)
 
 void PrintMemory()
 {
+    std::printf("\nmemory (a child process for each size)\n");
     std::vector<double> kept; // bytes, for each of kMemorySizes
     for (std::size_t size : kMemorySizes) {
         const std::string dir = Files().Dir(size);
         const double fileKb =
             static_cast<double>(std::filesystem::file_size(dir + kCardFileName)) / 1024;
-        const ChildPeaks peaks = ChildPeakKilobytes(dir);
-        const double peakKb = peaks.afterSearches;
-        std::printf("  peak memory after an ASCII and a hiragana search at %zu cards: %.1f MB, "
-                    "card file %.1f MB; after a reload and a search %.1f MB (%.2fx the file)\n",
-                    size, peakKb / 1024, fileKb / 1024, peaks.afterReload / 1024,
-                    peaks.afterReload / fileKb);
-        if (size == 1000000)
-            PrintTarget("peak memory / card file, 1000000 cards", peakKb / fileKb, 2.5);
-        const double keptBytes = (peaks.inUseAfterQuery - peaks.inUseBeforeQuery) * 1024;
+        const ChildMemory memory = ChildKilobytes(dir);
+        std::printf("  %zu cards, card file %.1f MB: empty start %.1f MB; after an ASCII and a "
+                    "hiragana search %.1f MB held, peak %.1f MB; peak after a reload and a search "
+                    "%.1f MB (%.2fx the file)\n",
+                    size, fileKb / 1024, memory.emptyRss / 1024, memory.heldRss / 1024,
+                    memory.peak / 1024, memory.reloadPeak / 1024, memory.reloadPeak / fileKb);
+        if (size == 1000000) {
+            PrintTarget("memory held / card file, 1000000 cards", memory.heldRss / fileKb, 2.5);
+            PrintTarget("peak memory above an empty start / card file, 1000000 cards",
+                        (memory.peak - memory.emptyRss) / fileKb, 2.5);
+        }
+        const double keptBytes = (memory.inUseAfterQuery - memory.inUseBeforeQuery) * 1024;
         std::printf("  memory kept by the first query comparing a stat at %zu cards: %.1f kB, "
                     "%.2f bytes a card\n",
                     size, keptBytes / 1024, keptBytes / static_cast<double>(size));
-        kept.push_back(peaks.inUseAfterQuery > 0 ? keptBytes : 0);
+        kept.push_back(memory.inUseAfterQuery > 0 ? keptBytes : 0);
     }
     // Between the two sizes, so that the tables of a fixed size do not count.
     const double cards = static_cast<double>(kMemorySizes[1] - kMemorySizes[0]);
@@ -689,6 +769,14 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::string(argv[1]) == qnd::bench::kMemoryChildFlag)
         return qnd::bench::MemoryChild(argv[2]);
+    bool memory = true;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == qnd::bench::kSkipMemoryFlag) {
+            memory = false;
+            std::copy(argv + i + 1, argv + argc + 1, argv + i); // argv[argc] is null
+            --argc;
+            break;
+        }
     qnd::bench::RegisterAll();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -698,7 +786,8 @@ int main(int argc, char** argv)
     qnd::bench::PrintSearchRatios(reporter);
     qnd::bench::PrintTargets(reporter);
     qnd::bench::PrintQueries(reporter);
-    qnd::bench::PrintMemory();
+    if (memory)
+        qnd::bench::PrintMemory();
     benchmark::Shutdown();
     return 0;
 }

@@ -110,7 +110,7 @@ public:
         f.push_back(Number(1, 3));
         f.push_back(Pick(katakana_) + Pick(hiragana_));
         f.push_back(Pick(katakana_) + Pick(kanji_) + (Below(3) == 0 ? " " + Pick(ascii_) : ""));
-        f.push_back("ST" + Number(1, 9));
+        f.push_back(setMark_ + Number(1, 9)); // a kana every card holds
         f.push_back(Below(2) ? Number(1, 999) : Bar());
         f.push_back(Number(0, 7));
         f.push_back(Bar());
@@ -135,6 +135,7 @@ private:
     const Pool categories_ = ToSjis(kCategoryWords);
     const Pool marks_ = ToSjis(kMarkWords);
     const Pool punctuation_ = ToSjis(kPunctuationWords);
+    const std::string setMark_ = FromUtf8("セット").value_or("?");
 };
 
 } // namespace

@@ -1,8 +1,9 @@
 #pragma once
 // A generator of realistic card lists for measurements: Shift-JIS lines of
-// 17 to 22 comma-separated fields mixing kana, kanji and ASCII, about 174
-// bytes a line (a card file of 100,000 cards is 16.7 MiB with its CR LF
-// line ends). The same seed gives the same list.
+// 17 to 22 comma-separated fields mixing kana, kanji and ASCII, about 179
+// bytes a line (a card file of 1,000,000 cards is 172 MiB with its CR LF
+// line ends); field 5 of every card is a set mark in katakana. The same seed
+// gives the same list.
 
 #include <text/linelist.h>
 

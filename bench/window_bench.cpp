@@ -301,8 +301,9 @@ void PrintTarget(const std::string& what, double value, double limit)
                                  : "NOT MET");
 }
 
-// A 60 Hz frame, in milliseconds.
+// A frame at 60 Hz, and at 120 Hz, which a keystroke on two cores must fit.
 constexpr double kFrameMs = 1000.0 / 60;
+constexpr double kFastFrameMs = 1000.0 / 120;
 
 // Collects the times so that the ratios come from this one run.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -337,6 +338,9 @@ public:
         PrintTarget("keystroke / search alone (interleaved, same keyword), 1000000 cards",
                     search > 0 ? keystroke / search : 0, 1.2);
         PrintTarget("keystroke in ms, 1000000 cards (one 60 Hz frame)", keystroke, kFrameMs);
+        if (UsableCores() == 2)
+            PrintTarget("keystroke in ms on 2 cores, 1000000 cards (one 120 Hz frame)", keystroke,
+                        kFastFrameMs);
 
         const std::string pause = std::to_string(kUserPauseMs);
         for (std::size_t cards : {kLargeCount, kMillion}) {

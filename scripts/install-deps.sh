@@ -17,6 +17,8 @@ packages=(
   # pointer's device position.
   libxcb-xinput-dev
   xvfb openbox xdotool x11-utils imagemagick iproute2
+  # The sources of the Shift-JIS locale GNU grep runs under in make bench.
+  locales
   desktop-file-utils appstream weston xwayland qt6-wayland
   # CPack's Debian generator: dpkg-shlibdeps, and file to tell executables.
   dpkg-dev file
@@ -26,11 +28,13 @@ packages=(
 # with (gdbus talks to IBus's own bus); lintian and mmdebstrap for the
 # package check, with uidmap for the user namespace an ordinary user makes
 # its root in; the formatter the format check runs; the other Japanese
-# faces the texts' places are tried in. Only the tests get them: make run
-# leaves the user's input method as it is.
+# faces the texts' places are tried in; the accessibility bus, the Python
+# client the screen-reader test reads it with, and Orca. Only the tests get
+# them: make run leaves the user's input method as it is.
 test_packages=(fcitx5 fcitx5-mozc fcitx5-frontend-qt6 ibus ibus-mozc libglib2.0-bin
                dbus-daemon dbus-bin xclip lintian mmdebstrap uidmap
-               clang-format fonts-noto-cjk fonts-vlgothic fonts-takao-gothic)
+               clang-format fonts-noto-cjk fonts-vlgothic fonts-takao-gothic
+               at-spi2-core python3-gi gir1.2-atspi-2.0 orca)
 [ "${1:-}" = test ] && packages+=("${test_packages[@]}")
 
 missing=()

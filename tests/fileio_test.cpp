@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -96,6 +97,39 @@ TEST_F(FileIoTest, ReadWholeFileGivesEveryByteOrNothing)
 
     EXPECT_EQ(qnd::ReadWholeFile(PathOf("missing")), std::nullopt);
     EXPECT_EQ(qnd::ReadWholeFile(dir_.Path().string()), std::nullopt); // a folder
+}
+
+// A large file read in pieces on several threads holds every byte in its
+// place, however many pieces are asked for, and a file too small to split is
+// read whole.
+TEST_F(FileIoTest, FileTextReadInPiecesHoldsEveryByte)
+{
+    std::string bytes(13 * 1024 * 1024 + 5, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 131 + i / 4096) % 251);
+    WriteRaw("large.bin", bytes);
+    WriteRaw("small.bin", "small");
+    std::vector<std::size_t> asked;
+    const qnd::PartRunner backwards = [&](std::size_t parts,
+                                          const std::function<void(std::size_t)>& part) {
+        asked.push_back(parts);
+        for (std::size_t k = parts; k > 0; --k)
+            part(k - 1);
+    };
+    for (std::size_t pieces : {1, 2, 3, 8}) {
+        qnd::ReadStatus status = qnd::ReadStatus::Unreadable;
+        const std::optional<qnd::FileText> file =
+            qnd::FileText::Read(PathOf("large.bin"), bytes.size(), status, &backwards, pieces);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(status, qnd::ReadStatus::Read);
+        EXPECT_TRUE(file->Bytes() == bytes) << pieces << " pieces";
+    }
+    EXPECT_EQ(asked, (std::vector<std::size_t>{2, 3, 3})) << "pieces of 4 MiB at the least";
+    qnd::ReadStatus status = qnd::ReadStatus::Unreadable;
+    const auto small = qnd::FileText::Read(PathOf("small.bin"), 100, status, &backwards, 8);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->Bytes(), "small");
+    EXPECT_EQ(asked.size(), 3u) << "a small file is read on the calling thread";
 }
 
 // A card file that ends in a long run of NUL bytes (a sparse file, say) keeps

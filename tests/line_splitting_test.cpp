@@ -42,7 +42,7 @@ TEST(LineRules, AgreeOnLineEndsAndDifferOnNul)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));
-        const std::vector<std::string_view> views = SplitCardFileLines(c.bytes);
+        const LineViews views = SplitCardFileLines(c.bytes);
         EXPECT_EQ(Lines(views.begin(), views.end()), c.cardFile);
         EXPECT_EQ(ProfileLines(c.bytes), c.profile);
     }
@@ -89,7 +89,7 @@ TEST(LineRules, CardFileRuleOnLongTexts)
             part(k - 1);
     };
     std::mt19937 rng(16);
-    const char alphabet[] = {'a', '\r', '\n', 'b', '\0', '\x82'};
+    const char alphabet[] = {'a', '\r', '\n', '#', '\0', '\x82'};
     for (int round = 0; round < 2000; ++round) {
         std::string bytes(rng() % 100, 'x');
         // Mostly no NUL, so that most texts are split to their end.
@@ -97,15 +97,25 @@ TEST(LineRules, CardFileRuleOnLongTexts)
         for (char& c : bytes)
             c = rng() % 3 == 0 ? alphabet[rng() % kinds] : 'x';
         const Lines expected = CardFileLinesByteByByte(bytes);
-        const std::vector<std::string_view> views = SplitCardFileLines(bytes);
+        const LineViews views = SplitCardFileLines(bytes);
         ASSERT_EQ(Lines(views.begin(), views.end()), expected) << testing::PrintToString(bytes);
         // In pieces, which begin wherever a line does: after CR LF, a lone
         // CR or LF, at a NUL, or past the end for more pieces than lines.
         for (std::size_t pieces : {2, 3, 8}) {
-            std::vector<std::string_view> inPieces{"left over"};
+            LineViews inPieces{"left over"};
             SplitCardFileLines(bytes, inPieces, &inTurn, pieces);
             ASSERT_EQ(Lines(inPieces.begin(), inPieces.end()), expected)
                 << pieces << " pieces of " << testing::PrintToString(bytes);
+        }
+        // The split that drops comment and blank lines as it goes keeps
+        // exactly the lines the whole split has that are neither.
+        Lines kept = expected;
+        std::erase_if(kept, [](const std::string& line) { return line.empty() || line[0] == '#'; });
+        for (std::size_t pieces : {1, 2, 3, 8}) {
+            LineViews filtered;
+            SplitCardFileLines(bytes, filtered, &inTurn, pieces, LineFilter::NoCommentOrBlank);
+            ASSERT_EQ(Lines(filtered.begin(), filtered.end()), kept)
+                << pieces << " pieces of " << testing::PrintToString(bytes) << ", filtered";
         }
     }
 }

@@ -272,6 +272,25 @@ TEST(LineSearcher, AgreesWithTheLineByLineRule)
     }
 }
 
+// Enough hits for the results to be filled on the pool's threads, each run
+// writing its own stretch; searches of fewer and then more hits again reuse
+// the results' room, and none may leave a line of an earlier one behind.
+TEST(LineSearcher, ManyHitsComeInOrderWhateverTheRuns)
+{
+    std::vector<std::string> raw;
+    for (int i = 0; i < 150000; ++i)
+        raw.push_back(std::to_string(i) + (i % 3 == 0 ? Sjis(",かたな") : ",blade") +
+                      (i % 1000 == 1 ? "quartz" : ""));
+    const LineList lines = MakeLines(raw);
+    WorkerPool pool(4);
+    LineSearcher index;
+    for (std::size_t runs : {0, 1, 7, 64})
+        for (const std::string& keyword :
+             {std::string("blade"), std::string("quartz"), Sjis("カタナ"), std::string(",")})
+            ASSERT_EQ(Search(index, lines, keyword, &pool, runs), ByTheRule(raw, keyword))
+                << keyword << ", runs " << runs;
+}
+
 std::string FoldPathName(FoldPath path)
 {
     return path == FoldPath::Plain ? "plain" : path == FoldPath::Vector ? "vector" : "fastest";
@@ -401,8 +420,9 @@ TEST(SearchCopy, SameWhateverTheRuns)
 
 // The load makes the copy and a reload into the copy's old buffers gives the
 // new lines' results; a shorter list after a longer one leaves no stale hit.
-// The first file is large enough to be split and folded in pieces on the
-// pool's threads.
+// The first file is large enough to be read, split and folded in pieces on
+// the pool's threads, and its comment and blank lines, which the split
+// drops, fall in every piece.
 TEST(LineSearcher, LoadMakesTheCopyAndReloadsReuseIt)
 {
     const test::TempDir temp("qnd_search_");
@@ -410,14 +430,20 @@ TEST(LineSearcher, LoadMakesTheCopyAndReloadsReuseIt)
     const std::string path = dir + "cards.csv";
     const std::string filler(140, 'm');
     std::vector<std::string> many;
-    for (int i = 0; i < 20000; ++i)
+    std::vector<std::string> file;
+    for (int i = 0; i < 60000; ++i) {
         many.push_back(std::to_string(i) + "," + Sjis(i % 2 ? "ドラゴン" : "どらごん") + filler +
                        (i % 1000 == 7 ? "quartz" : ""));
-    MakeLines(many).SaveToFile(path);
+        file.push_back(many.back());
+        if (i % 997 == 0)
+            file.insert(file.end(), {"#quartz " + filler, ""});
+    }
+    MakeLines(file).SaveToFile(path);
     CardData data(dir, 4);
     ASSERT_TRUE(data.LoadCardList(path, false));
+    EXPECT_EQ(data.CardList().Lines(), many);
     data.SearchCards("QUARTZ");
-    EXPECT_EQ(data.ResultList().Count(), 20u);
+    EXPECT_EQ(data.ResultList().Count(), 60u);
     data.SearchCards(Sjis("どらごん"));
     EXPECT_EQ(data.ResultList().Count(), many.size()) << "hiragana finds both forms";
     data.SearchCards(Sjis("ドラゴン"));

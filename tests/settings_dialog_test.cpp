@@ -170,22 +170,36 @@ TEST(SettingsDialog, FailedSaveIsReportedOnceAndTheDialogStaysOpen)
     EXPECT_EQ(f.reports.size(), 1U);
 }
 
-TEST(SettingsDialog, EnterAndEscapeDoNothing)
+// Return and Enter answer as OK with what the boxes show, Escape as CANCEL,
+// also while a box has the focus: OK and CANCEL take none, so these keys
+// are the keyboard's only way out of the dialog.
+TEST(SettingsDialog, ReturnAndEnterAnswerOkAndEscapeCancel)
 {
-    SettingsFixture f;
-    f.dialog.setOptions(ToConfig({false, true, false, true}));
-    EXPECT_TRUE(f.Open([&](SettingsDialog& d) {
-        for (QCheckBox* focused : {static_cast<QCheckBox*>(nullptr), d.optionBoxes()[1]}) {
-            if (focused != nullptr)
-                focused->setFocus();
-            for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
-                PressKey(d, key);
-            EXPECT_TRUE(d.isVisible());
-        }
-        Click(d.cancelButton());
-    }));
-    EXPECT_TRUE(f.applied.empty());
-    EXPECT_EQ(f.Boxes(), (Options{false, true, false, true}));
+    struct KeyCase {
+        Qt::Key key;
+        bool focusBox;
+        bool applies;
+    };
+    for (const KeyCase c :
+         {KeyCase{Qt::Key_Return, false, true}, KeyCase{Qt::Key_Enter, true, true},
+          KeyCase{Qt::Key_Escape, false, false}, KeyCase{Qt::Key_Escape, true, false}}) {
+        SCOPED_TRACE(testing::Message() << "key " << c.key << (c.focusBox ? " on a box" : ""));
+        SettingsFixture f;
+        f.dialog.setOptions(ToConfig({false, true, false, true}));
+        EXPECT_TRUE(f.Open([&](SettingsDialog& d) {
+            d.optionBoxes()[0]->setChecked(true);
+            if (c.focusBox)
+                d.optionBoxes()[1]->setFocus();
+            PressKey(d, c.key);
+            EXPECT_FALSE(d.isVisible());
+            if (d.isVisible())
+                Click(d.cancelButton());
+        }));
+        if (c.applies)
+            EXPECT_EQ(f.applied, (std::vector<Options>{{true, true, false, true}}));
+        else
+            EXPECT_TRUE(f.applied.empty());
+    }
 }
 
 TEST(SettingsDialog, TabGoesThroughTheBoxesAndSpaceTogglesTheFocusedOne)

@@ -2,6 +2,7 @@
 // the three windows, of which the two dialogs stay hidden until they are
 // needed; the loop ends at the quit button.
 #include <app/program_windows.h>
+#include <platform/window_shape.h>
 #include <startup/app_dir.h>
 #include <startup/qt_platform.h>
 #include <startup/scale_factors.h>
@@ -24,9 +25,10 @@ int main(int argc, char** argv)
     qnd::ProgramWindows windows(appDir.appDir);
     qnd::MainWindow& mainWindow = windows.mainWindow;
 
-    // Centred on the screen at each start; the place is not remembered.
+    // Centred on the screen at each start; the place is not remembered. A
+    // screen too small for the window (a large scale) keeps its title strip.
     if (const QScreen* screen = mainWindow.screen())
-        mainWindow.move(screen->geometry().center() - mainWindow.rect().center());
+        mainWindow.move(qnd::OpeningPosition(screen->availableGeometry(), mainWindow.size()));
     // A data file that could not be copied is reported once; the window
     // opens all the same, as with a missing card file.
     if (!appDir.error.isEmpty())

@@ -64,10 +64,10 @@ ReadResult CardData::LoadCardList(const std::string& path, bool online)
         pool_->Run(parts, part);
     };
     try {
-        const ReadResult read = loaded.LoadFromFile(path, &runner, pool_->Threads());
+        const ReadResult read =
+            loaded.LoadFromFile(path, &runner, pool_->Threads(), LineFilter::NoCommentOrBlank);
         if (!read)
             return read;
-        loaded.RemoveCommentAndBlankLines();
     } catch (const std::bad_alloc&) {
         return ReadStatus::OutOfMemory;
     }

@@ -3,6 +3,8 @@
 #include <look/dialog_layout.h>
 #include <platform/speed_button.h>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QLabel>
 
@@ -13,6 +15,8 @@ namespace {
 constexpr const char* kCaption = "frm_dlg";
 constexpr const char* kInitialMessage = "lbl_msg";
 constexpr const char* kBackground = ":/artwork/dlgbase.png";
+// What a reader calls the dialog; its message is the alert's description.
+constexpr const char* kAccessibleName = "Quendle";
 
 // The characters the dialog answers to, as a key press delivers them.
 constexpr int kEnterCharacter = 13;
@@ -34,6 +38,23 @@ int CharacterOf(const QKeyEvent& event)
     }
 }
 
+// The dialog is an alert to a reader, as a message box is.
+QAccessibleInterface* MakeAlertInterface(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("qnd::MessageDialog") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::AlertMessage);
+    return nullptr;
+}
+
+void InstallAlertAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(MakeAlertInterface);
+        return true;
+    }();
+    (void)installed;
+}
+
 } // namespace
 
 MessageDialog::MessageDialog(QWidget* parent)
@@ -52,6 +73,10 @@ MessageDialog::MessageDialog(QWidget* parent)
 
     okButton_ = MakeSpeedButton(this, kMessageDialogLayout.ok, QLatin1String(kOkFace));
     cancelButton_ = MakeSpeedButton(this, kMessageDialogLayout.cancel, QLatin1String(kCancelFace));
+    okButton_->setAccessibleName(QLatin1String(kOkCaption));
+    cancelButton_->setAccessibleName(QLatin1String(kCancelCaption));
+    InstallAlertAccessibility();
+    setAccessibleName(QLatin1String(kAccessibleName));
     connect(okButton_, &QAbstractButton::clicked, this, [this] { answerOk(); });
     connect(cancelButton_, &QAbstractButton::clicked, this, [this] { answerCancel(); });
 
@@ -70,9 +95,20 @@ DialogAnswer MessageDialog::showMessage(std::string_view message, MessageKind /*
 {
     answer_ = DialogAnswer::Cancel;
     messageLabel_->setText(DialogText(message));
+    setAccessibleDescription(messageLabel_->text());
     cancelButton_->setVisible(ShowsCancel(buttons));
     exec();
     return answer_;
+}
+
+// A reader is told the alert as it shows, with its message.
+void MessageDialog::showEvent(QShowEvent* event)
+{
+    SkinnedDialog::showEvent(event);
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 // The buttons take no focus, so every key comes here. QDialog's own handling

@@ -27,6 +27,8 @@ SettingsDialog::SettingsDialog(ApplyOptions applyOptions, const ErrorReporter& r
     createOptionBoxes();
     okButton_ = MakeSpeedButton(this, kSettingsDialogLayout.ok, QLatin1String(kOkFace));
     cancelButton_ = MakeSpeedButton(this, kSettingsDialogLayout.cancel, QLatin1String(kCancelFace));
+    okButton_->setAccessibleName(QLatin1String(kOkCaption));
+    cancelButton_->setAccessibleName(QLatin1String(kCancelCaption));
     connect(okButton_, &QAbstractButton::clicked, this, [this] { applyAndClose(); });
     connect(cancelButton_, &QAbstractButton::clicked, this, [this] { closeUnchanged(); });
     setUp();
@@ -90,12 +92,24 @@ void SettingsDialog::setOnlineUpdateAvailable(bool available)
     onlineUpdateBox_->setChecked(available && givenOnlineUpdate_);
 }
 
-// The dialog closes only through OK and Cancel: QDialog's Escape (close) and
-// Enter (the default button) are left out. Tab and Space still reach the
-// check boxes, which handle them before the key gets here.
+// Return and Enter answer as OK, Escape as CANCEL, as in the message dialog:
+// OK and CANCEL take no focus, so without these keys the keyboard could not
+// leave the dialog. QDialog's own handling is left out (its Escape closes
+// without going through CANCEL, its Enter looks for a default button). Tab
+// and Space reach the check boxes, which handle them before the key gets here.
 void SettingsDialog::keyPressEvent(QKeyEvent* event)
 {
-    QWidget::keyPressEvent(event);
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        applyAndClose();
+        break;
+    case Qt::Key_Escape:
+        closeUnchanged();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 // When saving fails, the error has been reported and the dialog stays open

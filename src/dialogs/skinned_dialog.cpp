@@ -72,9 +72,7 @@ void OpeningPlace::BeforeShow(QWidget* dialog)
     const QScreen* screen = OpeningScreen(dialog);
     if (!screen)
         return;
-    const QRect area = screen->geometry();
-    dialog->move(area.x() + (area.width() - dialog->width()) / 2,
-                 area.y() + (area.height() - dialog->height()) / 2);
+    dialog->move(OpeningPosition(screen->availableGeometry(), dialog->size()));
 }
 
 SkinnedDialog::SkinnedDialog(QWidget* parent, int width, int height, const QString& caption)

@@ -27,6 +27,9 @@ inline constexpr int kDialogFontPixels = 12;
 // Both dialogs' OK and CANCEL buttons wear the same faces.
 inline constexpr const char* kOkFace = ":/artwork/btn_ok.png";
 inline constexpr const char* kCancelFace = ":/artwork/btn_cancel.png";
+// ... and a reader calls them by the words on the faces.
+inline constexpr const char* kOkCaption = "OK";
+inline constexpr const char* kCancelCaption = "CANCEL";
 
 // A Shift-JIS message as a label shows it: the label breaks lines at a line
 // feed, our messages end their lines with CR LF.

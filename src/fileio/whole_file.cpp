@@ -3,12 +3,14 @@
 #include <fileio/descriptor.h>
 #include <fileio/file_error.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstddef>
 #include <optional>
 #include <random>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -212,8 +214,62 @@ std::optional<FileText> FileText::Read(const std::string& path)
     return Read(path, std::numeric_limits<std::size_t>::max(), status);
 }
 
+namespace {
+
+// A piece of a file is only worth a thread of its own when reading it takes
+// longer than waking one.
+constexpr std::size_t kBytesPerReadPieceAtLeast = 4 * 1024 * 1024;
+
+// Reads up to the n bytes of fd from offset into to; the bytes read, fewer
+// where the file ends first, or nothing on a read error.
+std::optional<std::size_t> ReadAt(int fd, char* to, std::size_t n, std::size_t offset)
+{
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(fd, to + done, n - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break; // the file shrank since it was opened
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+// The bytes of [0, n) of fd read in pieces on the runner's threads; how many
+// lie there one after the other from the start (fewer than n where the file
+// shrank), or nothing on a read error.
+std::optional<std::size_t> ReadInPieces(int fd, char* to, std::size_t n, const PartRunner& runner,
+                                        std::size_t pieces)
+{
+    const std::size_t piece = (n + pieces - 1) / pieces;
+    std::vector<std::size_t> got(pieces);
+    std::vector<char> failed(pieces); // not vector<bool>: each thread writes its own
+    runner(pieces, [&](std::size_t k) {
+        const std::size_t from = std::min(n, k * piece);
+        const std::optional<std::size_t> read =
+            ReadAt(fd, to + from, std::min(piece, n - from), from);
+        failed[k] = !read;
+        got[k] = read.value_or(0);
+    });
+    std::size_t size = 0;
+    for (std::size_t k = 0; k < pieces; ++k) {
+        if (failed[k])
+            return std::nullopt;
+        size += got[k];
+        if (got[k] < std::min(piece, n - std::min(n, k * piece)))
+            break; // the file ends inside this piece
+    }
+    return size;
+}
+
+} // namespace
+
 std::optional<FileText> FileText::Read(const std::string& path, std::size_t maxBytes,
-                                       ReadStatus& status)
+                                       ReadStatus& status, const PartRunner* runner,
+                                       std::size_t pieces)
 {
     status = ReadStatus::Unreadable;
     struct stat info {};
@@ -243,18 +299,16 @@ std::optional<FileText> FileText::Read(const std::string& path, std::size_t maxB
 #endif
     text.data_ = static_cast<char*>(mapping);
     text.capacity_ = capacity;
-    while (text.size_ < capacity) {
-        ssize_t got = ::read(fd.Get(), text.data_ + text.size_, capacity - text.size_);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            status = ReadStatus::Unreadable;
-            return std::nullopt;
-        }
-        if (got == 0)
-            break; // the file shrank since it was opened
-        text.size_ += static_cast<std::size_t>(got);
+    pieces = std::clamp<std::size_t>(capacity / kBytesPerReadPieceAtLeast, 1, pieces);
+    const std::optional<std::size_t> size =
+        runner != nullptr && pieces > 1
+            ? ReadInPieces(fd.Get(), text.data_, capacity, *runner, pieces)
+            : ReadAt(fd.Get(), text.data_, capacity, 0);
+    if (!size) {
+        status = ReadStatus::Unreadable;
+        return std::nullopt;
     }
+    text.size_ = *size;
     return text;
 }
 

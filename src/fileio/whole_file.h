@@ -4,6 +4,8 @@
 // renamed over the old file, so a full disk or a crash leaves either the old
 // file or the new one, never a truncated mix.
 
+#include <fileio/part_runner.h>
+
 #include <cstddef>
 #include <limits>
 #include <optional>
@@ -55,9 +57,11 @@ public:
     // Nothing when the file cannot be opened or read.
     static std::optional<FileText> Read(const std::string& path);
     // The same, saying why not in status; a file of more than maxBytes is
-    // not read at all.
+    // not read at all. With a runner, a large file is read in up to pieces
+    // pieces at once on its threads, each straight into its place.
     static std::optional<FileText> Read(const std::string& path, std::size_t maxBytes,
-                                        ReadStatus& status);
+                                        ReadStatus& status, const PartRunner* runner = nullptr,
+                                        std::size_t pieces = 1);
 
     FileText(FileText&& other) noexcept;
     FileText& operator=(FileText&& other) noexcept;

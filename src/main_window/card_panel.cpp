@@ -116,15 +116,6 @@ void DrawBar(QImage& work, std::string_view letters, bool vertical, int ratio)
     }
 }
 
-// Pips outside 0..7, or not a whole number, are clamped or light nothing.
-int LitBoxCount(std::string_view pips)
-{
-    std::optional<std::int64_t> value = ParseDecimal(pips);
-    if (!value)
-        return 0;
-    return static_cast<int>(std::clamp<std::int64_t>(*value, 0, PanelLayout::kPipBoxes));
-}
-
 void DrawLitBoxes(Canvas& canvas, std::string_view pips)
 {
     const PanelLayout& layout = kPanelLayout;
@@ -215,6 +206,14 @@ void DrawNumberLine(Canvas& canvas, const CardRecord& card)
 }
 
 } // namespace
+
+int LitBoxCount(std::string_view pips)
+{
+    std::optional<std::int64_t> value = ParseDecimal(pips);
+    if (!value)
+        return 0;
+    return static_cast<int>(std::clamp<std::int64_t>(*value, 0, PanelLayout::kPipBoxes));
+}
 
 void DrawCentred(Canvas& canvas, const CentredBox& box, int points, bool bold, Color color,
                  std::string_view text)

@@ -47,6 +47,10 @@ struct PanelContext {
     bool stayOnTop = false;
 };
 
+// How many of the seven boxes a pips code lights: codes outside 0..7 are
+// clamped, one that is not a whole number lights none.
+int LitBoxCount(std::string_view pips);
+
 // Bar colour of a letter; case-sensitive, grey for any byte not in the table.
 Color BarLetterColor(char letter);
 // (boxWidth - textWidth) / 2 truncated toward zero, so a text wider than its

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -31,6 +32,33 @@ bool IsModifierKey(int key)
         if (key == modifier)
             return true;
     return false;
+}
+
+// Keys the view answers itself rather than handing the user back to the
+// keyword box: selecting the whole text and copying it.
+bool IsSelectionKey(const QKeyEvent& event)
+{
+    return event.matches(QKeySequence::SelectAll) || event.matches(QKeySequence::Copy);
+}
+
+// The focus mark: every other pixel of the viewport's outline in the text
+// colour, drawn only while the view has the focus, so that the unfocused
+// view looks exactly as before.
+void DrawFocusDots(QPainter& painter, const QRect& area, const QColor& color)
+{
+    painter.setPen(color);
+    auto dot = [&](int x, int y) {
+        if ((x + y) % 2 == 0)
+            painter.drawPoint(x, y);
+    };
+    for (int x = area.left(); x <= area.right(); ++x) {
+        dot(x, area.top());
+        dot(x, area.bottom());
+    }
+    for (int y = area.top() + 1; y < area.bottom(); ++y) {
+        dot(area.left(), y);
+        dot(area.right(), y);
+    }
 }
 
 } // namespace
@@ -131,6 +159,11 @@ void CardTextView::placeCaret(const QTextCursor& cursor)
     bar->setValue(top);
 }
 
+void CardTextView::placeCaretAtStart()
+{
+    placeCaret(QTextCursor(document()));
+}
+
 void CardTextView::scrollLines(int delta)
 {
     const auto action =
@@ -160,7 +193,7 @@ void CardTextView::keyPressEvent(QKeyEvent* event)
         scrollLines(-1);
     } else if (key == Qt::Key_Down) {
         scrollLines(1);
-    } else if (!IsModifierKey(key) && keywordBox_) {
+    } else if (!IsModifierKey(key) && !IsSelectionKey(*event) && keywordBox_) {
         // The key itself stays with the view: only the keys typed after it
         // reach the keyword box.
         keywordBox_->setFocus(Qt::OtherFocusReason);
@@ -169,6 +202,28 @@ void CardTextView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QTextEdit::keyPressEvent(event);
+}
+
+void CardTextView::paintEvent(QPaintEvent* event)
+{
+    QTextEdit::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(viewport());
+    DrawFocusDots(painter, viewport()->rect(), ToQColor(kCardTextFontColor));
+}
+
+// The whole outline is repainted, not only the caret's line.
+void CardTextView::focusInEvent(QFocusEvent* event)
+{
+    QTextEdit::focusInEvent(event);
+    viewport()->update();
+}
+
+void CardTextView::focusOutEvent(QFocusEvent* event)
+{
+    QTextEdit::focusOutEvent(event);
+    viewport()->update();
 }
 
 void CardTextView::wheelEvent(QWheelEvent* event)
@@ -204,6 +259,8 @@ void FillCardText(CardTextView& view, const CardRecord& card, const CardData& da
     view.clearLines();
     view.setDefaultTextColor(kCardTextHeadColor);
     view.appendLines(CardTextLines(card, data));
+    // A reader coming to the view reads the card from its first line.
+    view.placeCaretAtStart();
 }
 
 } // namespace qnd

@@ -2,8 +2,8 @@
 // The read-only text view under the card panel. It shows the
 // selected card's name, category, description and ability lines with their
 // explanations, each line in the colour of the latest marked ability above
-// it. Up and Down scroll it line by line, any other key sends the user back to
-// the keyword box, and without scroll bars the wheel scrolls it line by line
+// it. Up and Down scroll it line by line, the select-all and copy keys select
+// and copy, any other key sends the user back to the keyword box, and without scroll bars the wheel scrolls it line by line
 // as well.
 //
 // The view is a QTextEdit rather than a QTextBrowser: it needs neither link
@@ -25,7 +25,9 @@
 #include <string_view>
 #include <vector>
 
+class QFocusEvent;
 class QKeyEvent;
+class QPaintEvent;
 class QTextCursor;
 class QWheelEvent;
 
@@ -57,6 +59,8 @@ public:
     // Appends each line in its colour, as appendLine after setInsertionColor
     // would, in one edit of the text.
     void appendLines(const std::vector<CardTextLine>& lines);
+    // Puts the caret before the first line, keeping the scroll position.
+    void placeCaretAtStart();
     // Scrolls by delta lines (negative: up) without moving the caret; stops
     // at either end.
     void scrollLines(int delta);
@@ -71,12 +75,16 @@ public:
     // bar and ordinary wheel scrolling only.
     void applySettings(const Settings& settings);
 
-    // The box that any key other than Up, Down and the modifiers sends the
-    // keyboard focus to; none when null.
+    // The box that any key other than Up, Down, the modifiers and the keys
+    // that select all and copy sends the keyboard focus to; none when null.
     void setKeywordBox(QWidget* box) { keywordBox_ = box; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Over the text, a dotted outline while the view has the focus.
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void changeEvent(QEvent* event) override;
 

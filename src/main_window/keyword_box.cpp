@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QResizeEvent>
 
 namespace qnd {
@@ -97,6 +98,16 @@ void KeywordBox::focusOutEvent(QFocusEvent* event)
         imeSwitch_->cancel();
     releaseKeys();
     QLineEdit::focusOutEvent(event);
+}
+
+void KeywordBox::keyPressEvent(QKeyEvent* event)
+{
+    const bool down = event->key() == Qt::Key_Down || event->key() == Qt::Key_PageDown;
+    if (down && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && results_) {
+        results_->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 } // namespace qnd

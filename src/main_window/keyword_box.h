@@ -5,9 +5,11 @@
 // Hiragana, the keys typed while the switch is under way wait for it (see
 // KeyHold), so the first keys after a focus are kana too.
 #include <QLineEdit>
+#include <QPointer>
 
 class QEvent;
 class QFocusEvent;
+class QKeyEvent;
 class QResizeEvent;
 
 namespace qnd {
@@ -37,9 +39,15 @@ public:
     // hold.
     void setKeyHold(KeyHold* hold) { keyHold_ = hold; }
 
+    // Where Down and Page Down take the keyboard focus: the result list, the
+    // next thing down the window. None when null; the box has no use for
+    // the keys itself, holding a single line.
+    void setResultsWidget(QWidget* results) { results_ = results; }
+
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -52,6 +60,7 @@ private:
     ImeMode imeMode_ = ImeMode::Hiragana;
     InputMethodSwitch* imeSwitch_ = nullptr;
     KeyHold* keyHold_ = nullptr;
+    QPointer<QWidget> results_;
 };
 
 } // namespace qnd

@@ -1,5 +1,6 @@
 #include <main_window/main_window.h>
 
+#include <carddata/card_text.h>
 #include <carddata/cardrecord.h>
 #include <dialogs/message_dialog.h>
 #include <dialogs/settings_dialog.h>
@@ -10,6 +11,7 @@
 #include <main_window/card_panel.h>
 #include <main_window/card_text_view.h>
 #include <main_window/keyword_box.h>
+#include <main_window/main_window_accessible.h>
 #include <main_window/result_grid.h>
 #include <main_window/result_row.h>
 #include <platform/canvas.h>
@@ -27,12 +29,14 @@
 #include <update_progress/window_transfer_runner.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QStringList>
 
 #include <algorithm>
@@ -43,6 +47,17 @@ namespace qnd {
 namespace {
 
 constexpr const char* kTitle = "Quendle";
+
+// What a reader calls the controls that show no words of their own, and the
+// buttons by their captions.
+struct ControlNames {
+    const char* keyword = "キーワード";
+    const char* cardText = "card text";
+    const char* config = "CONFIG";
+    const char* minimize = "minimize";
+    const char* quit = "quit";
+};
+constexpr ControlNames kControlNames{};
 
 QImage Artwork(const char* name)
 {
@@ -80,6 +95,7 @@ MainWindow::MainWindow(std::string appDir, QWidget* parent)
     , updateChecks_(BuiltInChecks())
     , transfers_(std::make_unique<WindowTransferRunner>(this))
 {
+    InstallMainWindowAccessibility();
     PrepareSkinnedWindow(this);
     DevicePointer::Follow(this);
     setUp();
@@ -223,6 +239,37 @@ void MainWindow::createControls()
 
     setTabOrder(keywordBox_, resultGrid_);
     setTabOrder(resultGrid_, cardTextView_);
+    keywordBox_->setResultsWidget(resultGrid_);
+    connect(resultGrid_, &ResultGrid::copyRequested, this, &MainWindow::copyCard);
+    nameControls();
+    createKeys();
+}
+
+void MainWindow::nameControls()
+{
+    keywordBox_->setAccessibleName(QString::fromUtf8(kControlNames.keyword));
+    cardTextView_->setAccessibleName(QLatin1String(kControlNames.cardText));
+    configButton_->setAccessibleName(QLatin1String(kControlNames.config));
+    minimizeButton_->setAccessibleName(QLatin1String(kControlNames.minimize));
+    quitButton_->setAccessibleName(QLatin1String(kControlNames.quit));
+}
+
+// The buttons' own keys press them, so the face shows the press as a click
+// does; the others are shortcuts of the window. All are inert while a modal
+// dialog is open, as the pointer is.
+void MainWindow::createKeys()
+{
+    configButton_->setShortcut(kWindowKeys.config);
+    minimizeButton_->setShortcut(kWindowKeys.minimize);
+    quitButton_->setShortcut(kWindowKeys.quit);
+    auto key = [this](QKeyCombination combination, auto handler) {
+        connect(new QShortcut(QKeySequence(combination), this), &QShortcut::activated, this,
+                handler);
+    };
+    key(kWindowKeys.settings, &MainWindow::openSettingsDialog);
+    key(kWindowKeys.close, &MainWindow::quit);
+    key(kWindowKeys.online, &MainWindow::pressOnlineLamp);
+    key(kWindowKeys.stayOnTop, &MainWindow::pressStayOnTopLamp);
 }
 
 void MainWindow::applyImeMode()
@@ -294,11 +341,22 @@ void MainWindow::pressAt(Qt::MouseButton button, int x, int y, const QPointF& gl
         stripDrag_.pressed(globalPosition);
 }
 
+void MainWindow::pressOnlineLamp()
+{
+    reporter_.Run([this] { toggleOnline(); });
+}
+
+void MainWindow::pressStayOnTopLamp()
+{
+    reporter_.Run([this] { toggleStayOnTop(); });
+}
+
 void MainWindow::toggleOnline()
 {
     settings_.online = !settings_.online;
     PaintToggleLamps(backBuffer_, settings_.online, settings_.stayOnTop);
     repaintFromBuffer();
+    NotifyLampSwitched(*this, true);
     const std::string cardPath = appDir_ + kCardFileName;
     const ReadResult loaded = data_.LoadCardList(cardPath, settings_.online);
     std::vector<QString> messages;
@@ -309,6 +367,7 @@ void MainWindow::toggleOnline()
         settings_.online = !settings_.online;
         PaintToggleLamps(backBuffer_, settings_.online, settings_.stayOnTop);
         repaintFromBuffer();
+        NotifyLampSwitched(*this, true);
         reportLoads(messages);
         return;
     }
@@ -322,6 +381,7 @@ void MainWindow::toggleStayOnTop()
     settings_.stayOnTop = !settings_.stayOnTop;
     PaintToggleLamps(backBuffer_, settings_.online, settings_.stayOnTop);
     repaintFromBuffer();
+    NotifyLampSwitched(*this, false);
     SetStayOnTop(this, settings_.stayOnTop);
     repaintFromBuffer();
     ApplyWindowRegion(this, kMainWindowLayout.clientWidth, kMainWindowLayout.clientHeight);
@@ -344,6 +404,7 @@ void MainWindow::search()
         // a search succeeds again.
         data_.ClearResultList();
         clearResults();
+        resultGrid_->announceCount();
         if (!searchOutOfMemory_)
             reportLoads({QString::fromUtf8(kOutOfMemoryMessage)});
         searchOutOfMemory_ = true;
@@ -352,6 +413,7 @@ void MainWindow::search()
     clearResults();
     if (!data_.ResultList().Empty())
         resultGrid_->showRows(data_.ResultList());
+    resultGrid_->announceCount();
     showCard(0);
 }
 
@@ -375,6 +437,21 @@ void MainWindow::presentCard(int row)
     drawShownCard();
     repaintFromBuffer();
     FillCardText(*cardTextView_, *shownCard_, data_);
+    NotifyCardShown(*this);
+}
+
+void MainWindow::copyCard(int row)
+{
+    if (data_.ResultList().Empty())
+        return;
+    reporter_.Run([this, row] {
+        const CardRecord card =
+            CardRecord::FromLine(data_.ResultList().Get(static_cast<std::size_t>(row)));
+        QStringList lines;
+        for (const CardTextLine& line : CardTextLines(card, data_))
+            lines.push_back(QString::fromStdString(ToUtf8(line.text)));
+        QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+    });
 }
 
 void MainWindow::drawShownCard()

@@ -20,6 +20,7 @@
 #include <update/update_codes.h>
 
 #include <QImage>
+#include <QKeySequence>
 #include <QString>
 #include <QWidget>
 
@@ -40,6 +41,21 @@ class SpeedButton;
 class MessageDialog;
 class SettingsDialog;
 class WindowTransferRunner;
+
+// The keys that do what the lamps and the title strip's buttons do, after the
+// desktop's conventions: Ctrl+Q and Ctrl+W end the program, Ctrl+, opens the
+// preferences; Alt with the first free letter of a caption does what the
+// caption's button or lamp does.
+struct WindowKeys {
+    QKeyCombination settings = Qt::CTRL | Qt::Key_Comma;
+    QKeyCombination config = Qt::ALT | Qt::Key_C;
+    QKeyCombination online = Qt::ALT | Qt::Key_O;
+    QKeyCombination stayOnTop = Qt::ALT | Qt::Key_T;
+    QKeyCombination minimize = Qt::CTRL | Qt::Key_M;
+    QKeyCombination quit = Qt::CTRL | Qt::Key_Q;
+    QKeyCombination close = Qt::CTRL | Qt::Key_W;
+};
+inline constexpr WindowKeys kWindowKeys{};
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -76,6 +92,13 @@ public:
     // Raises the settings write error to its caller, the settings dialog,
     // which reports it and stays open.
     void applyOptions(const ConfigOptions& options);
+    // What a press on a lamp does, also from the keyboard and for a reader;
+    // errors are reported here.
+    void pressOnlineLamp();
+    void pressStayOnTopLamp();
+    // Puts the card of the row on the clipboard as the card text view shows
+    // it, one line after another; the "none" row copies nothing.
+    void copyCard(int row);
 
     // What the window shows and holds, for the dialogs and for tests.
     const Settings& currentSettings() const { return settings_; }
@@ -87,9 +110,14 @@ public:
     const QImage& backBuffer() const { return backBuffer_; }
     bool isUpdating() const { return updating_; }
     bool firstActivation() const { return firstActivation_; }
+    // The card on the panel, if any.
+    const std::optional<CardRecord>& shownCard() const { return shownCard_; }
     KeywordBox* keywordBox() const { return keywordBox_; }
     ResultGrid* resultGrid() const { return resultGrid_; }
     CardTextView* cardTextView() const { return cardTextView_; }
+    SpeedButton* configButton() const { return configButton_; }
+    SpeedButton* minimizeButton() const { return minimizeButton_; }
+    SpeedButton* quitButton() const { return quitButton_; }
     ErrorReporter& reporter() { return reporter_; }
 
 protected:
@@ -104,6 +132,8 @@ protected:
 private:
     void setUp();
     void createControls();
+    void nameControls();
+    void createKeys();
     void repaintFromBuffer();
     void pressAt(Qt::MouseButton button, int x, int y, const QPointF& globalPosition);
     void toggleOnline();

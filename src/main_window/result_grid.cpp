@@ -1,6 +1,7 @@
 #include <main_window/result_grid.h>
 
 #include <look/palette.h>
+#include <main_window/result_grid_accessible.h>
 #include <main_window/result_row.h>
 #include <platform/canvas.h>
 #include <platform/control_place.h>
@@ -78,6 +79,7 @@ ResultGrid::ResultGrid(const QString& family, QWidget* parent)
 
     setScrollBars(true);
     updateScrollRange();
+    InstallResultGridAccessibility();
 }
 
 ResultGrid::~ResultGrid() = default;
@@ -137,6 +139,11 @@ QRect ResultGrid::rowRect(int row) const
     return cell.intersects(viewport()->rect()) ? cell : QRect();
 }
 
+void ResultGrid::announceCount()
+{
+    NotifyResultCount(*this);
+}
+
 int ResultGrid::firstRowInView() const
 {
     return verticalScrollBar()->value();
@@ -164,6 +171,7 @@ void ResultGrid::refilled()
     // refilled grid is never painted at the old width.
     setVerticalScrollBarPolicy(verticalScrollBarPolicy());
     viewport()->update();
+    NotifyRowsReplaced(*this);
 }
 
 void ResultGrid::scrollIntoView(int row)
@@ -186,6 +194,7 @@ void ResultGrid::moveTo(int row)
     viewport()->update(rowRect(previous));
     viewport()->update(rowRect(row_));
     emit currentRowChanged(row_);
+    NotifyCurrentRow(*this);
 }
 
 void ResultGrid::paintEvent(QPaintEvent* event)
@@ -257,6 +266,10 @@ void ResultGrid::keyPressEvent(QKeyEvent* event)
         setCurrentRow(last);
         break;
     default: {
+        if (event->matches(QKeySequence::Copy)) {
+            emit copyRequested(row_);
+            break;
+        }
         // Typed letters do not jump to a row, the rows are not sorted by any
         // text the user could type; nor do they reach the window.
         const bool typed =
@@ -302,6 +315,15 @@ void ResultGrid::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update(rowRect(row_)); // the focus rectangle appears
+    // Qt tells a reader of the focused list after this handler; the row is
+    // told after that, so that it is the row the reader is left on.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (hasFocus())
+                NotifyCurrentRow(*this);
+        },
+        Qt::QueuedConnection);
 }
 
 void ResultGrid::focusOutEvent(QFocusEvent* event)

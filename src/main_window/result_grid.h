@@ -44,6 +44,8 @@ public:
     void showRows(const LineList& results);
 
     int rowCount() const;
+    // False while the grid shows the "none" row.
+    bool holdsResults() const { return lines_ != nullptr && lines_->Count() > 0; }
     // The cell text of a row: its card line, or "none".
     std::string_view cellText(int row) const;
     // The current row; -1 only before the first showNoneRow.
@@ -60,9 +62,15 @@ public:
     // in view.
     QRect rowRect(int row) const;
 
+    // After a search: a reader is told the list's new count.
+    void announceCount();
+
 signals:
     // Every change of the current row, by the program or the user.
     void currentRowChanged(int row);
+    // The copy key on the current row, which is not the "none" row only when
+    // the grid holds results.
+    void copyRequested(int row);
 
 protected:
     // Draws row's picture over its cell, and the focus rectangle on the

@@ -112,4 +112,13 @@ void SetStayOnTop(QWidget* window, bool on)
         window->show();
 }
 
+QPoint OpeningPosition(const QRect& available, const QSize& window)
+{
+    auto start = [](int areaStart, int areaLength, int length) {
+        return length <= areaLength ? areaStart + (areaLength - length) / 2 : areaStart;
+    };
+    return {start(available.x(), available.width(), window.width()),
+            start(available.y(), available.height(), window.height())};
+}
+
 } // namespace qnd

@@ -3,8 +3,11 @@
 
 #include <look/layout_places.h> // HitArea
 
+#include <QPoint>
 #include <QPointF>
+#include <QRect>
 #include <QRegion>
+#include <QSize>
 
 #include <optional>
 
@@ -90,5 +93,11 @@ private:
 // window system cannot keep a window above, nothing changes: the window
 // stays where it is, and only the caller's setting records the wish.
 void SetStayOnTop(QWidget* window, bool on);
+
+// Where a window of the size opens in a screen's available area (the screen
+// without the panels that stay above windows): centred on each axis where it
+// fits, otherwise at the area's left or top edge, so that the title strip, a
+// skinned window's only move handle, is always on the screen.
+QPoint OpeningPosition(const QRect& available, const QSize& window);
 
 } // namespace qnd

@@ -99,6 +99,22 @@ std::size_t FindSse2(const SearchCopy& copy, const Needle& needle, std::size_t f
     return count;
 }
 
+// 0xFF in each byte of the 32 positions from p where both filter bytes
+// stand, the boundary bits not yet asked.
+template <bool kTwoBytes>
+__attribute__((target("avx2"))) inline __m256i Avx2Equal(const char* first, const char* second,
+                                                         __m256i firstByte, __m256i secondByte,
+                                                         std::size_t p)
+{
+    const __m256i equal = _mm256_cmpeq_epi8(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + p)), firstByte);
+    if constexpr (!kTwoBytes)
+        return equal;
+    return _mm256_and_si256(
+        equal, _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(second + p)),
+                                 secondByte));
+}
+
 // The candidates among the 32 positions from p, as mask bits. A one-byte
 // filter (both positions the same) loads and compares once.
 template <bool kTwoBytes>
@@ -106,15 +122,28 @@ __attribute__((target("avx2"))) inline std::uint32_t
 Avx2Step(const SearchCopy& copy, const char* first, const char* second, __m256i firstByte,
          __m256i secondByte, std::size_t p)
 {
-    __m256i equal = _mm256_cmpeq_epi8(
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + p)), firstByte);
-    if constexpr (kTwoBytes)
-        equal = _mm256_and_si256(
-            equal,
-            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(second + p)),
-                              secondByte));
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(equal)) &
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(
+               Avx2Equal<kTwoBytes>(first, second, firstByte, secondByte, p))) &
            BoundaryBits(copy.Boundaries(), p);
+}
+
+// Positions a quick look passes over at once when none of them holds both
+// filter bytes: most of the text of a rare keyword is such stretches, and
+// they cost no boundary bits and no mask.
+constexpr std::size_t kSkim = 4 * 32;
+
+// True when no position of the kSkim from p holds both filter bytes.
+template <bool kTwoBytes>
+__attribute__((target("avx2"))) inline bool NoneInSkim(const char* first, const char* second,
+                                                       __m256i firstByte, __m256i secondByte,
+                                                       std::size_t p)
+{
+    const __m256i any = _mm256_or_si256(
+        _mm256_or_si256(Avx2Equal<kTwoBytes>(first, second, firstByte, secondByte, p),
+                        Avx2Equal<kTwoBytes>(first, second, firstByte, secondByte, p + 32)),
+        _mm256_or_si256(Avx2Equal<kTwoBytes>(first, second, firstByte, secondByte, p + 64),
+                        Avx2Equal<kTwoBytes>(first, second, firstByte, secondByte, p + 96)));
+    return _mm256_testz_si256(any, any) != 0;
 }
 
 template <bool kTwoBytes>
@@ -133,8 +162,17 @@ __attribute__((target("avx2"))) std::size_t FindAvx2(const SearchCopy& copy, con
             std::uint64_t{Avx2Step<kTwoBytes>(copy, first, second, firstByte, secondByte, p)} |
             std::uint64_t{Avx2Step<kTwoBytes>(copy, first, second, firstByte, secondByte, p + 32)}
                 << 32;
-        if (mask != 0)
+        if (mask != 0) {
             count += WriteGo(mask, p, to, out + count);
+            continue;
+        }
+        // A go without candidates: the stretches after it that hold no
+        // filter bytes at all are passed over by the quick look, which a
+        // keyword that stands in most lines never pays for. The look reads
+        // only positions before to.
+        while (p + kGo + kSkim <= to &&
+               NoneInSkim<kTwoBytes>(first, second, firstByte, secondByte, p + kGo))
+            p += kSkim;
     }
     resume = std::min(p, to);
     return count;

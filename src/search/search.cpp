@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <span>
 
 namespace qnd {
@@ -20,7 +21,7 @@ std::span<const std::string_view> Span(const LineList& lines)
 // The line that holds pos, stepping forward from line (which starts at or
 // before pos): matches come in line order, so the step is mostly none or
 // short, and a long one gallops.
-std::size_t LineAt(const std::vector<std::size_t>& starts, std::size_t line, std::size_t pos)
+std::size_t LineAt(const LineStarts& starts, std::size_t line, std::size_t pos)
 {
     if (starts[line + 1] > pos)
         return line;
@@ -258,21 +259,31 @@ enum class Confirm {
     CardBytes, // the card line's own bytes decide
 };
 
-// A scan must take longer than waking a thread for it to pay: about a
-// millisecond of reading.
-constexpr std::size_t kBytesPerSearchRunAtLeast = 4 * 1024 * 1024;
+// A run must take longer than handing it to a thread for the split to pay:
+// about a tenth of a millisecond of reading. A few runs for each thread
+// let the threads that are quick take the share of one that is held back.
+constexpr std::size_t kBytesPerSearchRunAtLeast = 512 * 1024;
+constexpr std::size_t kSearchRunsPerThread = 4;
+// Filling the results pays a thread of its own from about this many lines.
+constexpr std::size_t kResultLinesPerThreadAtLeast = 32 * 1024;
 
-// The lines of one run that match, in order, into hits.
-void SearchRun(const SearchCopy& copy, const LineList& lines, CandidateFinder finder,
-               const Needle& needle, const KeywordForms& forms, Confirm confirm, const LineRun& run,
-               std::size_t end, std::vector<std::size_t>& hits)
+// The line numbers fit 32 bits: a line list is read from a file of at most
+// kMaxLineFileBytes, which holds no more lines than bytes.
+static_assert(kMaxLineFileBytes <= std::numeric_limits<std::uint32_t>::max());
+
+// The lines of one run that match, in order, into hits; returns how many.
+// Everything the loop changes is its own: the run's threads write only to
+// their own stretch of the hits.
+std::size_t SearchRun(const SearchCopy& copy, const LineList& lines, CandidateFinder finder,
+                      const Needle& needle, const KeywordForms& forms, Confirm confirm,
+                      const LineRun& run, std::size_t end, std::uint32_t* hits)
 {
-    hits.clear();
     const std::size_t to = std::min(run.to, end);
     if (run.from >= to)
-        return;
+        return 0;
     PlaceFinder places(copy, finder, needle, forms.folded.size(), run.from, to);
     std::size_t line = run.first;
+    std::size_t count = 0;
     std::string scratch;
     const auto confirmed = [&](std::size_t at) {
         switch (confirm) {
@@ -288,12 +299,13 @@ void SearchRun(const SearchCopy& copy, const LineList& lines, CandidateFinder fi
     std::size_t at = places.Next(run.from, line);
     while (at < places.End()) {
         if (confirmed(at)) {
-            hits.push_back(line);
+            hits[count++] = static_cast<std::uint32_t>(line);
             at = places.NextLine(line);
         } else {
             at = places.Next(at + 1, line);
         }
     }
+    return count;
 }
 
 // One keyword made ready for scans of parts of the copy, as Search makes it
@@ -341,8 +353,12 @@ public:
         if (!scan_)
             return;
         const LineRun run{first, last, copy_.starts[first], copy_.starts[last]};
-        SearchRun(copy_, lines_, finder_, needle_, forms_, confirm_, run, end_, runHits_);
-        hits.insert(hits.end(), runHits_.begin(), runHits_.end());
+        if (runHits_.size() < last - first)
+            runHits_.resize(last - first); // a run finds at most its own lines
+        const std::size_t count = SearchRun(copy_, lines_, finder_, needle_, forms_, confirm_, run,
+                                            end_, runHits_.data());
+        hits.insert(hits.end(), runHits_.begin(),
+                    runHits_.begin() + static_cast<std::ptrdiff_t>(count));
     }
 
 private:
@@ -357,7 +373,7 @@ private:
     Needle needle_;
     Confirm confirm_ = Confirm::None;
     std::size_t end_ = 0;
-    std::vector<std::size_t> runHits_;
+    std::vector<std::uint32_t> runHits_;
 };
 
 } // namespace
@@ -365,7 +381,7 @@ private:
 std::size_t SearchRuns(std::size_t bytes, std::size_t threads)
 {
     return std::clamp<std::size_t>(bytes / kBytesPerSearchRunAtLeast, 1,
-                                   std::max<std::size_t>(threads, 1));
+                                   std::max<std::size_t>(threads, 1) * kSearchRunsPerThread);
 }
 
 LineSearcher::LineSearcher(Scanner scanner) : finder_(FinderFor(scanner))
@@ -377,20 +393,61 @@ void LineSearcher::Build(const LineList& lines, WorkerPool* pool)
     if (built_)
         return;
     FoldIntoSearchCopy(Span(lines), copy_, pool);
+    if (hits_.size() < lines.Count())
+        hits_.assign(lines.Count(), 0); // written now, so that no search faults its pages in
+    runsAskedFor_ = 0;
     built_ = true;
+}
+
+std::span<const LineRun> LineSearcher::Runs(std::size_t count)
+{
+    if (runsAskedFor_ != count) {
+        runs_ = SplitIntoRuns(copy_.starts, count);
+        runsAskedFor_ = count;
+    }
+    if (runHits_.size() < runs_.size())
+        runHits_.resize(runs_.size());
+    return runs_;
+}
+
+// The hits of the runs, in run order, into results, each run's part on a
+// thread of the pool when there are enough of them.
+void LineSearcher::FillResults(const LineList& lines, LineList& results, WorkerPool* pool)
+{
+    std::size_t total = 0;
+    std::vector<std::size_t> offsets(runs_.size());
+    for (std::size_t k = 0; k < runs_.size(); ++k) {
+        offsets[k] = total;
+        total += runHits_[k].hits;
+    }
+    const std::span<std::string_view> out = results.ShareLines(lines, total);
+    const std::span<const std::string_view> all = Span(lines);
+    const auto fill = [&](std::size_t k) {
+        const std::uint32_t* hits = hits_.data() + runs_[k].first;
+        std::string_view* to = out.data() + offsets[k];
+        for (std::size_t i = 0; i < runHits_[k].hits; ++i)
+            to[i] = all[hits[i]];
+    };
+    if (pool != nullptr && runs_.size() > 1 && total >= 2 * kResultLinesPerThreadAtLeast)
+        pool->Run(runs_.size(), fill);
+    else
+        for (std::size_t k = 0; k < runs_.size(); ++k)
+            fill(k);
 }
 
 void LineSearcher::Search(const LineList& lines, std::string_view keyword, LineList& results,
                           WorkerPool* pool, std::size_t runs)
 {
-    results.StartSharing(lines);
-    if (keyword.empty() || lines.Empty())
+    if (keyword.empty() || lines.Empty()) {
+        results.StartSharing(lines);
         return;
+    }
     const KeywordForms forms(keyword);
     const std::string_view needleBytes = forms.Needle();
     if (needleBytes.empty()) {
         // A lone lead byte alone matches the start of many characters; no
         // keyword typed in the box is one, so the rule runs line by line.
+        results.StartSharing(lines);
         const std::string katakana = ToKatakana(keyword);
         for (std::size_t i = 0; i < lines.Count(); ++i)
             if (ContainsIgnoringCase(lines.Get(i), keyword) ||
@@ -401,8 +458,10 @@ void LineSearcher::Search(const LineList& lines, std::string_view keyword, LineL
 
     Build(lines, pool);
     const SearchCopy& copy = copy_;
-    if (copy.Size() < needleBytes.size() || AnyByteAbsent(needleBytes, copy.counts))
+    if (copy.Size() < needleBytes.size() || AnyByteAbsent(needleBytes, copy.counts)) {
+        results.StartSharing(lines);
         return;
+    }
     const Needle needle = MakeNeedle(needleBytes, copy.counts);
     const Confirm confirm = forms.loneLead        ? Confirm::CardBytes
                             : !forms.kana.empty() ? Confirm::KanaBits
@@ -410,25 +469,17 @@ void LineSearcher::Search(const LineList& lines, std::string_view keyword, LineL
     const std::size_t end = copy.Size() - needleBytes.size() + 1;
     if (runs == 0)
         runs = SearchRuns(copy.Size(), pool != nullptr ? pool->Threads() : 1);
-    const std::vector<LineRun> split = SplitIntoRuns(copy.starts, runs);
-    if (runHits_.size() < split.size())
-        runHits_.resize(split.size());
+    const std::span<const LineRun> split = Runs(runs);
     const auto scan = [&](std::size_t k) {
-        SearchRun(copy, lines, finder_, needle, forms, confirm, split[k], end, runHits_[k]);
+        runHits_[k].hits = SearchRun(copy, lines, finder_, needle, forms, confirm, split[k], end,
+                                     hits_.data() + split[k].first);
     };
     if (pool != nullptr && split.size() > 1)
         pool->Run(split.size(), scan);
     else
         for (std::size_t k = 0; k < split.size(); ++k)
             scan(k);
-
-    std::size_t total = 0;
-    for (std::size_t k = 0; k < split.size(); ++k)
-        total += runHits_[k].size();
-    results.Reserve(total);
-    for (std::size_t k = 0; k < split.size(); ++k)
-        for (std::size_t line : runHits_[k])
-            results.AddLineOf(lines, line);
+    FillResults(lines, results, pool);
 }
 
 void LineSearcher::FindLines(const LineList& lines, std::string_view keyword, std::size_t first,

@@ -14,6 +14,7 @@
 #include <text/linelist.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,9 @@ namespace qnd {
 class WorkerPool;
 
 // How many runs a scan of a copy of this many bytes is split into on a pool
-// of threads threads: one below the size where a thread does not pay.
+// of threads threads: about half a megabyte each at the least, and a few
+// for each thread, so that a thread the system holds back leaves its share
+// to the others.
 std::size_t SearchRuns(std::size_t bytes, std::size_t threads);
 
 class LineSearcher {
@@ -31,8 +34,9 @@ public:
     explicit LineSearcher(Scanner scanner = Scanner::Fastest);
 
     // Folds lines into the copy, on pool's threads when there is a pool,
-    // unless the copy of these lines is made already. lines must stay as they
-    // are until Invalidate.
+    // unless the copy of these lines is made already, and makes the room a
+    // search of them writes its hits into. lines must stay as they are until
+    // Invalidate.
     void Build(const LineList& lines, WorkerPool* pool = nullptr);
     // Forgets the copy, keeping its memory for the next one. The owner of the
     // lines calls it before they change: until then Search must be given the
@@ -62,10 +66,25 @@ public:
     const SearchCopy& Copy() const { return copy_; }
 
 private:
+    // How many lines a run found, on a cache line of its own: each run's
+    // thread writes its count while the others write theirs.
+    struct alignas(64) RunCount {
+        std::size_t hits = 0;
+    };
+
+    std::span<const LineRun> Runs(std::size_t count);
+    void FillResults(const LineList& lines, LineList& results, WorkerPool* pool);
+
     CandidateFinder finder_;
     SearchCopy copy_;
     bool built_ = false;
-    std::vector<std::vector<std::size_t>> runHits_; // kept to spare each search its allocations
+    // The hits of run k, as line numbers, from hits_[runs_[k].first] on: a
+    // run finds at most its own lines, so the runs never share a place, and
+    // the room for every line is made with the copy, not by a search.
+    std::vector<std::uint32_t> hits_;
+    std::vector<RunCount> runHits_;
+    std::vector<LineRun> runs_; // the copy split into runsAskedFor_ runs (0: not yet)
+    std::size_t runsAskedFor_ = 0;
 };
 
 } // namespace qnd

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace qnd {
 namespace {
@@ -21,13 +22,18 @@ RunFold FoldFor(FoldPath path)
 
 void LayOut(std::span<const std::string_view> lines, SearchCopy& copy)
 {
-    copy.starts.resize(lines.size() + 1);
     std::size_t total = 0;
+    for (std::string_view line : lines)
+        total += line.size() + 1; // the fold keeps every character's length
+    if (total > kLargestCopy)
+        throw std::length_error("the lines are too large for a search copy");
+    copy.starts.resize(lines.size() + 1);
+    total = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        copy.starts[i] = total;
-        total += lines[i].size() + 1; // the fold keeps every character's length
+        copy.starts[i] = static_cast<std::uint32_t>(total);
+        total += lines[i].size() + 1;
     }
-    copy.starts.back() = total;
+    copy.starts.back() = static_cast<std::uint32_t>(total);
     copy.size = total;
     copy.text.Reserve(total + SearchCopy::kTextPadding);
     copy.boundaries.Reserve(copy.BitBytes());
@@ -74,7 +80,7 @@ std::size_t FoldRuns(std::size_t bytes, std::size_t threads)
                                    std::max<std::size_t>(threads, 1));
 }
 
-std::vector<LineRun> SplitIntoRuns(const std::vector<std::size_t>& starts, std::size_t count)
+std::vector<LineRun> SplitIntoRuns(const LineStarts& starts, std::size_t count)
 {
     const std::size_t lineCount = starts.size() - 1;
     const std::size_t total = starts.back();

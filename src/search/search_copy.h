@@ -25,6 +25,12 @@ class WorkerPool;
 // rarest bytes of the keyword, and a byte that never occurs ends it at once.
 using ByteCounts = std::array<std::size_t, 256>;
 
+// Where a line starts in the copy. A copy is about as large as the card
+// file it is made from, which the load limits to far below 4 GiB, so the
+// offsets take 32 bits: the table of a million lines is 4 MB, not 8.
+using LineStarts = std::vector<std::uint32_t>;
+inline constexpr std::size_t kLargestCopy = UINT32_MAX;
+
 struct SearchCopy {
     // Bytes readable past Size() in Text() and bytes past the last bit in
     // the bit maps, so that a scanner may load whole vectors near the end.
@@ -46,7 +52,7 @@ struct SearchCopy {
     PageBuffer boundaries; // bit pos % 8 of byte pos / 8: a character begins at pos
     PageBuffer hiragana;   // the same layout: the character at pos was hiragana
     std::size_t size = 0;
-    std::vector<std::size_t> starts; // offset of each line; one more at the end (size)
+    LineStarts starts; // offset of each line; one more at the end (size)
     ByteCounts counts{};
 
 private:
@@ -76,7 +82,8 @@ enum class FoldPath {
 // The paths this build and this processor can run, Plain first.
 std::vector<FoldPath> AvailableFoldPaths();
 
-// Folds lines into copy, reusing its buffers where they are large enough.
+// Folds lines into copy, reusing its buffers where they are large enough;
+// throws std::length_error for lines of more than kLargestCopy bytes.
 // The lines are split into runs at line starts (runs 0: as many as
 // FoldRuns says for the pool's threads), run on pool's threads, or on the
 // calling thread without a pool; the copy is the same whatever the runs.
@@ -98,6 +105,6 @@ struct LineRun {
     std::size_t from = 0;
     std::size_t to = 0;
 };
-std::vector<LineRun> SplitIntoRuns(const std::vector<std::size_t>& starts, std::size_t count);
+std::vector<LineRun> SplitIntoRuns(const LineStarts& starts, std::size_t count);
 
 } // namespace qnd

@@ -22,7 +22,7 @@ constexpr std::string_view kCrLf = "\r\n";
 constexpr std::size_t kTypicalLineBytes = 64;
 
 // Collects the lines as the line ends (CR, LF, NUL) come, in order, into a
-// sink (a vector, a place in one, or a count). A CR LF is one line end, so an
+// sink (a vector, with its filter). A CR LF is one line end, so an
 // LF right after a CR that ended a line is none; LF CR is two.
 template <typename Sink>
 class LineCollector {
@@ -62,19 +62,19 @@ private:
     std::size_t afterCR_ = std::string_view::npos; // the byte after the last CR line end
 };
 
+bool IsCommentOrBlank(std::string_view line)
+{
+    return line.empty() || line.front() == '#';
+}
+
 struct VectorSink {
-    std::vector<std::string_view>& lines;
-    void Add(std::string_view line) { lines.push_back(line); }
-};
-
-struct CountSink {
-    std::size_t count = 0;
-    void Add(std::string_view) { ++count; }
-};
-
-struct PlaceSink {
-    std::string_view* next;
-    void Add(std::string_view line) { *next++ = line; }
+    LineViews& lines;
+    LineFilter filter;
+    void Add(std::string_view line)
+    {
+        if (filter == LineFilter::All || !IsCommentOrBlank(line))
+            lines.push_back(line);
+    }
 };
 
 bool IsLineEndOrNul(char c)
@@ -151,18 +151,19 @@ std::vector<std::string_view> Pieces(std::string_view text, std::size_t parts)
     return pieces;
 }
 
-// The pieces' lines counted at once on the runner's threads, then written
-// at once into their places: no piece's lines are held twice.
-void SplitInPieces(std::string_view bytes, std::vector<std::string_view>& lines,
-                   const PartRunner& runner, std::size_t parts)
+// Each piece split into lines of its own on the runner's threads, in one
+// pass over its bytes; then the views of the pieces are put side by side, at
+// once too: a view is a tenth of the bytes of a typical line.
+void SplitInPieces(std::string_view bytes, LineViews& lines, const PartRunner& runner,
+                   std::size_t parts, LineFilter filter)
 {
     const std::vector<std::string_view> pieces = Pieces(bytes, parts);
-    std::vector<std::size_t> counts(parts);
+    std::vector<LineViews> pieceLines(parts);
     std::vector<char> whole(parts); // not vector<bool>: each thread writes its own
     runner(parts, [&](std::size_t k) {
-        CountSink count;
-        whole[k] = SplitPiece(pieces[k], count);
-        counts[k] = count.count;
+        pieceLines[k].reserve(pieces[k].size() / kTypicalLineBytes + 1);
+        VectorSink sink{pieceLines[k], filter};
+        whole[k] = SplitPiece(pieces[k], sink);
     });
     // A NUL ends the text: the pieces after the one it is in hold no line.
     std::size_t used = 0;
@@ -170,11 +171,12 @@ void SplitInPieces(std::string_view bytes, std::vector<std::string_view>& lines,
     }
     std::vector<std::size_t> firsts{0};
     for (std::size_t k = 0; k < used; ++k)
-        firsts.push_back(firsts.back() + counts[k]);
+        firsts.push_back(firsts.back() + pieceLines[k].size());
     lines.resize(firsts.back());
     runner(used, [&](std::size_t k) {
-        PlaceSink place{lines.data() + firsts[k]};
-        SplitPiece(pieces[k], place);
+        std::copy(pieceLines[k].begin(), pieceLines[k].end(),
+                  lines.begin() + static_cast<std::ptrdiff_t>(firsts[k]));
+        pieceLines[k] = {}; // its room goes back as soon as it is copied
     });
 }
 
@@ -189,22 +191,22 @@ std::string_view TextBeforeNul(std::string_view bytes)
     return bytes.substr(0, static_cast<const char*>(nul) - bytes.data());
 }
 
-void SplitCardFileLines(std::string_view bytes, std::vector<std::string_view>& lines,
-                        const PartRunner* runner, std::size_t parts)
+void SplitCardFileLines(std::string_view bytes, LineViews& lines, const PartRunner* runner,
+                        std::size_t parts, LineFilter filter)
 {
     lines.clear();
     if (runner != nullptr && parts > 1) {
-        SplitInPieces(bytes, lines, *runner, parts);
+        SplitInPieces(bytes, lines, *runner, parts, filter);
         return;
     }
     lines.reserve(bytes.size() / kTypicalLineBytes + 1);
-    VectorSink sink{lines};
+    VectorSink sink{lines, filter};
     SplitPiece(bytes, sink);
 }
 
-std::vector<std::string_view> SplitCardFileLines(std::string_view bytes)
+LineViews SplitCardFileLines(std::string_view bytes)
 {
-    std::vector<std::string_view> lines;
+    LineViews lines;
     SplitCardFileLines(bytes, lines);
     return lines;
 }

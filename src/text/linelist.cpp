@@ -28,15 +28,16 @@ void LineList::LoadFromBytes(std::string_view bytes)
 }
 
 ReadResult LineList::LoadFromFile(const std::string& path, const PartRunner* runner,
-                                  std::size_t pieces)
+                                  std::size_t pieces, LineFilter filter)
 {
     ReadStatus status = ReadStatus::Read;
-    std::optional<FileText> file = FileText::Read(path, kMaxLineFileBytes, status);
+    std::optional<FileText> file = FileText::Read(path, kMaxLineFileBytes, status, runner, pieces);
     if (!file)
         return status;
     const std::size_t worthIt = file->Bytes().size() / kBytesPerPieceAtLeast;
-    std::vector<std::string_view> lines;
-    SplitCardFileLines(file->Bytes(), lines, runner, std::clamp<std::size_t>(worthIt, 1, pieces));
+    LineViews lines;
+    SplitCardFileLines(file->Bytes(), lines, runner, std::clamp<std::size_t>(worthIt, 1, pieces),
+                       filter);
     // The lines end at the first NUL at the latest: what follows is never read.
     file->Shrink(lines.empty()
                      ? 0
@@ -76,6 +77,13 @@ void LineList::StartSharing(const LineList& source)
 {
     lines_.clear();
     blocks_ = source.blocks_;
+}
+
+std::span<std::string_view> LineList::ShareLines(const LineList& source, std::size_t count)
+{
+    blocks_ = source.blocks_;
+    lines_.resize(count);
+    return lines_;
 }
 
 std::string LineList::ToBytes() const

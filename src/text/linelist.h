@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,9 +32,10 @@ public:
     // unchanged, when the file cannot be opened or read, is not a regular
     // file, is larger than kMaxLineFileBytes or finds no memory for its bytes;
     // the result says which.
-    // A large file is split on the runner's threads, in up to pieces pieces.
+    // A large file is read and split on the runner's threads, in up to
+    // pieces pieces; the lines filter leaves out are dropped by the split.
     ReadResult LoadFromFile(const std::string& path, const PartRunner* runner = nullptr,
-                            std::size_t pieces = 1);
+                            std::size_t pieces = 1, LineFilter filter = LineFilter::All);
     // Replaces the content with the lines of bytes.
     void LoadFromBytes(std::string_view bytes);
     // Creates or replaces the file atomically; throws FileError with
@@ -60,6 +62,12 @@ public:
         lines_.push_back(source.lines_.at(index));
     }
 
+    // Empties the list and makes room for count lines of source, which the
+    // caller sets, every one to a line of source, through the span given:
+    // the search fills its results this way on several threads at once, and
+    // the new room's pages are first touched there.
+    std::span<std::string_view> ShareLines(const LineList& source, std::size_t count);
+
     // Drops the lines from count on.
     void Truncate(std::size_t count)
     {
@@ -79,7 +87,7 @@ public:
 private:
     std::string_view Keep(std::shared_ptr<const void> block, std::string_view bytes);
 
-    std::vector<std::string_view> lines_;
+    LineViews lines_;
     std::vector<std::shared_ptr<const void>> blocks_; // what the views point into
 };
 

@@ -13,6 +13,8 @@ namespace {
 
 constexpr const char* kCaption = "frm_progress";
 constexpr const char* kBackground = ":/artwork/dlgbase.png";
+// What a reader calls the window; its text is the window's description.
+constexpr const char* kAccessibleName = "Quendle";
 
 } // namespace
 
@@ -28,6 +30,8 @@ UpdateProgressDialog::UpdateProgressDialog(QWidget* parent)
     messageLabel_->setAutoFillBackground(true);
 
     cancelButton_ = MakeSpeedButton(this, kProgressDialogLayout.cancel, QLatin1String(kCancelFace));
+    cancelButton_->setAccessibleName(QLatin1String(kCancelCaption));
+    setAccessibleName(QLatin1String(kAccessibleName));
     connect(cancelButton_, &QAbstractButton::clicked, this, &UpdateProgressDialog::cancelRequested);
     makeSkin(QLatin1String(kBackground));
 }
@@ -35,8 +39,11 @@ UpdateProgressDialog::UpdateProgressDialog(QWidget* parent)
 void UpdateProgressDialog::setMessage(std::string_view message)
 {
     const QString text = DialogText(message);
-    if (messageLabel_->text() != text)
-        messageLabel_->setText(text);
+    if (messageLabel_->text() == text)
+        return;
+    messageLabel_->setText(text);
+    // Told to a reader as a change of the window's description.
+    setAccessibleDescription(text);
 }
 
 // QDialog's own Escape would hide the window without a word to the update.

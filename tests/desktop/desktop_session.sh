@@ -131,6 +131,8 @@ stop_server() {
 # Xvfb on a display number it picks itself among the free ones (-displayfd
 # writes the number once the server listens), openbox as its window manager;
 # exports DISPLAY. The root is white, so that the window's cut corners show.
+# The screen is 1024 x 768 logical pixels unless `screen_size` gives its
+# device pixels (1366x768).
 # Xvfb keeps its state when its last client goes (-noreset): openbox comes
 # right after the probe that found the server. Both are started again
 # together when either does not come up.
@@ -146,7 +148,7 @@ start_x_display() {
 # One try: Xvfb and openbox up, or both stopped and why said.
 try_x_display() {
     rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 $((1024 * scale))x$((768 * scale))x24 -wr -noreset -nolisten tcp \
+    Xvfb -displayfd 3 -screen 0 "${screen_size:-$((1024 * scale))x$((768 * scale))}x24" -wr -noreset -nolisten tcp \
         3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     pids+=($xvfb_pid)
@@ -186,6 +188,33 @@ xwayland_display() {
     sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log" 2>/dev/null | tail -1
 }
 xwayland_listening() { [ -n "$(xwayland_display)" ]; }
+# A private session bus with the accessibility bus and its registry on it,
+# as a desktop with a screen reader has them; exports the bus address. The
+# user's folders are the work folder's too, before anything starts on the
+# bus: a screen reader's settings (dconf, which the bus starts) stay there
+# rather than switch accessibility on for the user's next session.
+start_accessibility_bus() {
+    export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
+        XDG_CACHE_HOME="$work/cache"
+    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
+    start_server dbus session_bus_listening -- \
+        dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS"
+    start_server atspi-bus accessibility_bus_named -- /usr/libexec/at-spi-bus-launcher --launch-immediately
+    start_server atspi-registry accessibility_registry_answers -- /usr/libexec/at-spi2-registryd
+}
+bus_has_name() {
+    dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus / \
+        org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q true
+}
+session_bus_listening() { test -S "$work/bus"; }
+accessibility_bus_named() { bus_has_name org.a11y.Bus; }
+accessibility_registry_answers() {
+    local bus
+    bus=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress | tr -d " ") &&
+        dbus-send --bus="$bus" --print-reply --dest=org.a11y.atspi.Registry /org/a11y/atspi/accessible/root \
+            org.freedesktop.DBus.Properties.Get string:org.a11y.atspi.Accessible string:Name >/dev/null 2>&1
+}
 # openbox has taken the root window: it announces itself there.
 window_manager_running() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
