@@ -51,14 +51,18 @@ $(DEMO_KEY): | deps
 
 test: test-plain test-asan test-fuzz package-check
 
+# The tests labelled long repeat a check many times over (ctest -L long runs
+# them); the suite make test runs leaves them out.
+SKIP_LONG  := -LE long
+
 test-plain: test-deps build
-	ctest --no-tests=error --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --no-tests=error --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(SKIP_LONG)
 
 test-asan: test-deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
 	  -DQUENDLE_SANITIZE=ON -DQUENDLE_BENCH=OFF $(WERROR)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	$(SAN_ENV) ctest --no-tests=error --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	$(SAN_ENV) ctest --no-tests=error --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) $(SKIP_LONG)
 
 test-fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) \

@@ -26,12 +26,13 @@ packages=(
 # Real input methods with Japanese engines (fcitx5 and IBus, each with
 # Mozc), a private session bus and the tools the desktop tests drive them
 # with (gdbus talks to IBus's own bus); lintian and mmdebstrap for the
-# package check; the formatter the format check runs; the other Japanese
+# package check, with uidmap for the user namespace an ordinary user makes
+# its root in; the formatter the format check runs; the other Japanese
 # faces the texts' places are tried in; the accessibility bus, the Python
 # client the screen-reader test reads it with, and Orca. Only the tests get
 # them: make run leaves the user's input method as it is.
 test_packages=(fcitx5 fcitx5-mozc fcitx5-frontend-qt6 ibus ibus-mozc libglib2.0-bin
-               dbus-daemon dbus-bin xclip lintian mmdebstrap
+               dbus-daemon dbus-bin xclip lintian mmdebstrap uidmap
                clang-format fonts-noto-cjk fonts-vlgothic fonts-takao-gothic
                at-spi2-core python3-gi gir1.2-atspi-2.0 orca)
 [ "${1:-}" = test ] && packages+=("${test_packages[@]}")

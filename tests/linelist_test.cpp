@@ -6,6 +6,7 @@
 #include <support/test_support.h>
 
 #include <filesystem>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -42,6 +43,12 @@ const std::vector<LineCase>& LineCases()
          {"\x83\x5C\x83\x74\x83\x67", "\x81\x40#"}},
     };
     return cases;
+}
+
+// A failing case is named with its bytes, not dumped as a raw object.
+void PrintTo(const LineCase& testCase, std::ostream* out)
+{
+    *out << testCase.name << ' ' << ::testing::PrintToString(testCase.bytes);
 }
 
 class LineRule : public ::testing::TestWithParam<LineCase> {};

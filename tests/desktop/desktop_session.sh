@@ -40,17 +40,92 @@ make_runtime_dir() {
     mkdir -m 700 "$XDG_RUNTIME_DIR"
 }
 
-# Polls until the command succeeds: the program may be a slow sanitizer
-# build on a loaded machine. Fails with the message after 20 seconds.
-#   wait_until MESSAGE COMMAND...
-wait_until() {
-    local message=$1
+# Runs a command or shell function, stopped (with everything it started)
+# after SECONDS: one X call that never returns, against a server that is
+# wedged, must not spend the whole test's time. It runs in a process group
+# of its own, so its output comes through but variables it sets do not.
+# Returns the command's status, or 137 when it was stopped.
+#   bounded SECONDS COMMAND...
+bounded() {
+    local limit=$1 pid dog status=0
     shift
-    for _ in $(seq 200); do
-        "$@" && return 0
-        sleep 0.1
+    set -m
+    "$@" &
+    pid=$!
+    (
+        sleep "$limit"
+        kill -KILL -- "-$pid" 2>/dev/null
+    ) &
+    dog=$!
+    set +m
+    { wait "$pid"; } 2>/dev/null || status=$?
+    kill -KILL -- "-$dog" 2>/dev/null || true
+    { wait "$dog"; } 2>/dev/null || true
+    return "$status"
+}
+
+# How long a wait may take in all, and one try of the command it polls: the
+# program may be a slow sanitizer build on a machine with every core busy.
+wait_seconds=${QND_WAIT_SECONDS:-40}
+try_seconds=10
+
+# Polls the command every `poll_interval` seconds (0.1 unless set) until it
+# succeeds, each try bounded, for `wait_seconds` at most; a server whose
+# process id is in `poll_watch` that has exited ends the wait at once. On
+# failure returns 1 with `poll_failure` saying why. Like any bounded
+# command, COMMAND sets no variable of the caller's.
+#   poll_until MESSAGE COMMAND...
+poll_until() {
+    local message=$1 deadline=$((SECONDS + wait_seconds)) status
+    shift
+    while :; do
+        status=0
+        bounded "$try_seconds" "$@" || status=$?
+        [ "$status" = 0 ] && return 0
+        if [ -n "${poll_watch:-}" ] && ! kill -0 "$poll_watch" 2>/dev/null; then
+            poll_failure="$message: it exited"
+            return 1
+        fi
+        [ "$SECONDS" -lt "$deadline" ] || break
+        sleep "${poll_interval:-0.1}"
     done
-    fail "$message"
+    poll_failure="$message within $wait_seconds s"
+    [ "$status" = 137 ] && poll_failure+=" (the last try of '$*' hung and was stopped after $try_seconds s)"
+    return 1
+}
+# The same, failing the test: wait_until MESSAGE COMMAND...
+wait_until() {
+    poll_until "$@" || fail "$poll_failure"
+}
+
+# Starts a server with its output in NAME.log and waits until the function
+# or command READY (without arguments) succeeds. A server that exits or does not come up in time
+# is stopped and started again, three tries in all; each failed try says
+# why, with the end of its log. Sets `server_pid`.
+#   start_server NAME READY -- COMMAND...
+start_server() {
+    local name=$1 ready=$2 try
+    shift 3
+    for try in 1 2 3; do
+        "$@" >"$work/$name.log" 2>&1 &
+        server_pid=$!
+        pids+=($server_pid)
+        poll_watch=$server_pid poll_until "$name did not come up" "$ready" && return 0
+        stop_server "$server_pid" "$name" "$try"
+        pause_before_retry "$try"
+    done
+    fail "$name did not come up in three tries"
+}
+# What kept a server from coming up is often another test's server going
+# away (an X display number whose socket is not yet removed), so each try
+# waits longer before the next: pause_before_retry TRY
+pause_before_retry() { [ "$1" = 3 ] || sleep $((2 * $1)); }
+# Stops a server that did not come up and, given why, says so with the end
+# of its log: stop_server PID [NAME TRY]
+stop_server() {
+    kill "$1" 2>/dev/null || true
+    { wait "$1"; } 2>/dev/null || true
+    [ -z "${2:-}" ] || echo "note: try $3: $poll_failure: $(tail -3 "$work/$2.log" 2>/dev/null | tr '\n' ' ')" >&2
 }
 
 # Xvfb on a display number it picks itself among the free ones (-displayfd
@@ -58,17 +133,41 @@ wait_until() {
 # exports DISPLAY. The root is white, so that the window's cut corners show.
 # The screen is 1024 x 768 logical pixels unless `screen_size` gives its
 # device pixels (1366x768).
+# Xvfb keeps its state when its last client goes (-noreset): openbox comes
+# right after the probe that found the server. Both are started again
+# together when either does not come up.
 start_x_display() {
     make_runtime_dir
-    Xvfb -displayfd 3 -screen 0 "${screen_size:-$((1024 * scale))x$((768 * scale))}x24" -wr -nolisten tcp \
+    local try
+    for try in 1 2 3; do
+        try_x_display "$try" && return 0
+        pause_before_retry "$try"
+    done
+    fail "no X display came up in three tries"
+}
+# One try: Xvfb and openbox up, or both stopped and why said.
+try_x_display() {
+    rm -f "$work/display"
+    Xvfb -displayfd 3 -screen 0 "${screen_size:-$((1024 * scale))x$((768 * scale))}x24" -wr -noreset -nolisten tcp \
         3>"$work/display" >"$work/xvfb.log" 2>&1 &
-    pids+=($!)
-    wait_until "Xvfb did not start" test -s "$work/display"
+    xvfb_pid=$!
+    pids+=($xvfb_pid)
+    if ! poll_watch=$xvfb_pid poll_until "Xvfb did not start" test -s "$work/display"; then
+        stop_server "$xvfb_pid" xvfb "$1"
+        return 1
+    fi
     export DISPLAY=":$(head -1 "$work/display")"
-    wait_until "Xvfb did not answer on $DISPLAY" xdpyinfo >/dev/null 2>&1
+    if ! poll_watch=$xvfb_pid poll_until "Xvfb did not answer on $DISPLAY" xdpyinfo >/dev/null 2>&1; then
+        stop_server "$xvfb_pid" xvfb "$1"
+        return 1
+    fi
     openbox >"$work/openbox.log" 2>&1 &
-    pids+=($!)
-    wait_until "openbox did not start" window_manager_running
+    openbox_pid=$!
+    pids+=($openbox_pid)
+    poll_watch=$openbox_pid poll_until "openbox did not start" window_manager_running && return 0
+    stop_server "$openbox_pid" openbox "$1"
+    stop_server "$xvfb_pid"
+    return 1
 }
 # A headless weston with XWayland, which starts its X server at the first X
 # client, as a desktop that starts XWayland on demand does. Sets `socket`
@@ -79,19 +178,16 @@ start_weston_with_xwayland() {
     make_runtime_dir
     socket="qnd-$1-$$"
     shift
-    weston --backend=headless-backend.so --xwayland --socket="$socket" --idle-time=0 "$@" \
-        --log="$work/weston.log" >"$work/weston.out" 2>&1 &
-    weston_pid=$!
-    pids+=($weston_pid)
-    display=
-    for _ in $(seq 100); do
-        # The log appears once weston is up; until then there is nothing to read.
-        display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log" 2>/dev/null | tail -1) || true
-        [ -n "$display" ] && break
-        sleep 0.1
-    done
-    [ -n "$display" ] || fail "weston did not start XWayland: $(cat "$work/weston.log" "$work/weston.out" 2>/dev/null)"
+    # weston logs to its standard error, which start_server keeps.
+    start_server weston xwayland_listening -- \
+        weston --backend=headless-backend.so --xwayland --socket="$socket" --idle-time=0 "$@"
+    weston_pid=$server_pid
+    display=$(xwayland_display)
 }
+xwayland_display() {
+    sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log" 2>/dev/null | tail -1
+}
+xwayland_listening() { [ -n "$(xwayland_display)" ]; }
 # A private session bus with the accessibility bus and its registry on it,
 # as a desktop with a screen reader has them; exports the bus address. The
 # user's folders are the work folder's too, before anything starts on the
@@ -102,20 +198,22 @@ start_accessibility_bus() {
         XDG_CACHE_HOME="$work/cache"
     mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
-    dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS" >"$work/dbus.log" 2>&1 &
-    pids+=($!)
-    wait_until "the session bus did not start" test -S "$work/bus"
-    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/atspi-bus.log" 2>&1 &
-    pids+=($!)
-    wait_until "the accessibility bus did not start" bus_has_name org.a11y.Bus
-    /usr/libexec/at-spi2-registryd >"$work/atspi-registry.log" 2>&1 &
-    pids+=($!)
-    wait_until "the accessibility registry did not start" \
-        sh -c 'dbus-send --bus="$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress | tr -d " ")" --print-reply --dest=org.a11y.atspi.Registry /org/a11y/atspi/accessible/root org.freedesktop.DBus.Properties.Get string:org.a11y.atspi.Accessible string:Name >/dev/null 2>&1'
+    start_server dbus session_bus_listening -- \
+        dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS"
+    start_server atspi-bus accessibility_bus_named -- /usr/libexec/at-spi-bus-launcher --launch-immediately
+    start_server atspi-registry accessibility_registry_answers -- /usr/libexec/at-spi2-registryd
 }
 bus_has_name() {
     dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus / \
         org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q true
+}
+session_bus_listening() { test -S "$work/bus"; }
+accessibility_bus_named() { bus_has_name org.a11y.Bus; }
+accessibility_registry_answers() {
+    local bus
+    bus=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress | tr -d " ") &&
+        dbus-send --bus="$bus" --print-reply --dest=org.a11y.atspi.Registry /org/a11y/atspi/accessible/root \
+            org.freedesktop.DBus.Properties.Get string:org.a11y.atspi.Accessible string:Name >/dev/null 2>&1
 }
 # openbox has taken the root window: it announces itself there.
 window_manager_running() {
@@ -143,20 +241,18 @@ start_quendle() {
     pids+=($quendle)
 }
 
+quendle_window() { xdotool search --onlyvisible --name '^Quendle$' 2>/dev/null | head -1; }
+quendle_window_shown() { [ -n "$(quendle_window)" ]; }
 # Waits for the window and sets `window`, `left`, `top`, `width` and
 # `height` (device pixels); the client area must be 492 x 490 logical pixels.
 find_window() {
     # Looked for every 10 ms (xdotool's own --sync looks twice a second), so
     # that a test can type the moment the window is there.
-    window=
-    for _ in $(seq 2000); do
-        window=$(xdotool search --onlyvisible --name '^Quendle$' 2>/dev/null | head -1) || true
-        [ -n "$window" ] && break
-        sleep 0.01
-    done
-    [ -n "$window" ] || fail "the Quendle window did not appear"
+    poll_interval=0.01 wait_until "the Quendle window did not appear" quendle_window_shown
+    window=$(quendle_window)
+    [ -n "$window" ] || fail "the Quendle window went away as it was found"
     local geometry
-    geometry=$(xwininfo -id "$window")
+    geometry=$(timeout "$try_seconds" xwininfo -id "$window") || fail "xwininfo -id $window failed or hung"
     left=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$geometry")
     top=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$geometry")
     width=$(sed -n 's/.*Width: *//p' <<<"$geometry")
@@ -171,9 +267,9 @@ shot="$work/shot.png"
 # contents are read instead.
 snap() {
     if [ "${snap_window:-}" = yes ]; then
-        import -window "$window" -depth 8 "$shot"
+        timeout "$try_seconds" import -window "$window" -depth 8 "$shot"
     else
-        import -window root -crop "${width}x${height}+$left+$top" -depth 8 "$shot"
+        timeout "$try_seconds" import -window root -crop "${width}x${height}+$left+$top" -depth 8 "$shot"
     fi
     mogrify +repage "$shot"
 }
@@ -212,11 +308,8 @@ expect_cut_corners() {
 # Waits until the pixel shows the colour: the program may be a slow
 # sanitizer build on a loaded machine.
 wait_for_pixel() {
-    for _ in $(seq 100); do
-        snap
-        [ "$(pixel "$1" "$2")" = "$3" ] && return 0
-        sleep 0.1
-    done
+    poll_until "" pixel_is "$1" "$2" "$3" || true
+    snap
     expect_pixel "$@"
 }
 

@@ -4,7 +4,7 @@
 # on the screen and moves by exactly the drag. A dialog whose native window
 # the program had placed too late jumped by its own position on about one
 # first drag in ten, so one start proves little; RUNS starts (30 unless
-# given) catch such a fault nearly every time.
+# given) catch such a fault nearly every time, a few only now and then.
 #
 #   dialog_drag_desktop.sh APP_DIR ARTEFACT_PNG [RUNS]
 set -euo pipefail
@@ -35,13 +35,12 @@ dialog_place() {
 # a window goes away while it walks the tree (the last run's windows as the
 # X server clears them, Qt's own short-lived ones), so it is asked again.
 visible_window() {
+    poll_until "no visible window $1" window_named "$1" >/dev/null && window_named "$1"
+}
+window_named() {
     local found
-    for _ in $(seq 100); do
-        found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
-        [ -n "$found" ] && { echo "$found"; return 0; }
-        sleep 0.1
-    done
-    return 1
+    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
+    [ -n "$found" ] && echo "$found"
 }
 
 for run in $(seq "$runs"); do

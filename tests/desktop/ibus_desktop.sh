@@ -36,24 +36,23 @@ export QT_IM_MODULE=ibus
 start_x_display
 
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
-dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS" >"$work/dbus.log" 2>&1 &
-pids+=($!)
-wait_until "the session bus did not start" \
+bus_answers() {
     dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetId \
-    >/dev/null
+        >/dev/null
+}
+start_server dbus bus_answers -- dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS"
 
 # --- IBus with Mozc --------------------------------------------------------
 
-ibus-daemon --panel=disable --emoji-extension=disable --config=disable >"$work/ibus.log" 2>&1 &
-pids+=($!)
-ibus_bus=
 ibus_ready() {
-    ibus_bus=$(ibus address 2>/dev/null) && [ -n "$ibus_bus" ] && [ "$ibus_bus" != "(null)" ] &&
-        gdbus call --address "$ibus_bus" --dest org.freedesktop.IBus \
+    local bus
+    bus=$(ibus address 2>/dev/null) && [ -n "$bus" ] && [ "$bus" != "(null)" ] &&
+        gdbus call --address "$bus" --dest org.freedesktop.IBus \
             --object-path /org/freedesktop/IBus --method org.freedesktop.IBus.Ping '<1>' \
             >/dev/null 2>&1
 }
-wait_until "ibus-daemon did not come up" ibus_ready
+start_server ibus ibus_ready -- ibus-daemon --panel=disable --emoji-extension=disable --config=disable
+ibus_bus=$(timeout "$try_seconds" ibus address) || fail "ibus address failed once IBus was up"
 
 # Mozc reports each change of its input mode as a property update; the
 # monitor keeps them, each on a line.

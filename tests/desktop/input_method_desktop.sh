@@ -33,13 +33,11 @@ start_x_display
 # The bus knows how to start fcitx5, as a desktop's bus does; nothing but
 # the test is to start it.
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
-dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS" >"$work/dbus.log" 2>&1 &
-pids+=($!)
 bus_call() {
     dbus-send --session --print-reply=literal --reply-timeout=2000 "$@" 2>/dev/null
 }
-wait_until "the session bus did not start" \
-    bus_call --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetId >/dev/null
+bus_answers() { bus_call --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetId >/dev/null; }
+start_server dbus bus_answers -- dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS"
 
 # --- fcitx5 with Mozc --------------------------------------------------
 
@@ -81,12 +79,10 @@ context_focused() {
 }
 
 # Only the X11 side and the D-Bus front end Qt's plugin talks to.
-fcitx5 --disable=wayland,waylandim,ibusfrontend,fcitx4frontend,kimpanel,notificationitem,notifications \
-    >"$work/fcitx5.log" 2>&1 &
-fcitx5_pid=$!
-pids+=($fcitx5_pid)
-wait_until "fcitx5 did not come on the bus" fcitx5_on_bus
-wait_until "fcitx5 did not load Mozc" grep -q 'Loaded addon mozc' "$work/fcitx5.log"
+fcitx5_ready() { fcitx5_on_bus && grep -q 'Loaded addon mozc' "$work/fcitx5.log"; }
+start_server fcitx5 fcitx5_ready -- \
+    fcitx5 --disable=wayland,waylandim,ibusfrontend,fcitx4frontend,kimpanel,notificationitem,notifications
+fcitx5_pid=$server_pid
 
 # --- Quendle -------------------------------------------------------------
 
@@ -97,8 +93,16 @@ one_window() {
 }
 # The grid shows one selected row and the panel the card with the keyword
 # "edge" (Lantern Edge, top bar red, yellow, yellow).
+# Each key typed searches anew, and the panel may show the card a frame
+# before the grid its row: the whole picture is waited for, then each part
+# checked on it.
+lantern_edge_shown() {
+    pixel_is 288 40 ee6666 && [ "$(pixel 12 83)" = 9a988d ] && [ "$(pixel 12 120)" = d6d4c4 ]
+}
 expect_lantern_edge() {
-    wait_until "the card for the Latin keyword was not drawn" pixel_is 288 40 ee6666
+    poll_until "" lantern_edge_shown || true
+    snap
+    expect_pixel 288 40 ee6666 "the red first segment of the Latin keyword's card"
     expect_pixel 12 83 9a988d "the first result row, selected"
     expect_pixel 12 120 d6d4c4 "no second result row"
 }

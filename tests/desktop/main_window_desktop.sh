@@ -90,12 +90,11 @@ if [ -z "$port" ] || [ ! -f "$update_site/qnd/newest.dat" ]; then
     echo "update case not run: no update folder, or built against '$update_url', not http://127.0.0.1:PORT/" >&2
     exit 0
 fi
-python3 "$(dirname "$0")/../support/http_test_server.py" --root "$update_site" \
-    --log "$work/requests.log" --port "$port" --serve-slowly 3000 >"$work/server.out" 2>&1 &
-slow_server=$!
-pids+=($slow_server)
-for _ in $(seq 50); do [ -s "$work/server.out" ] && break; sleep 0.1; done
-[ -s "$work/server.out" ] || fail "the update server did not start on port $port"
+# The server prints its first line once it listens.
+server_listening() { grep -q '^[0-9]' "$work/server.log"; }
+start_server server server_listening -- python3 "$(dirname "$0")/../support/http_test_server.py" \
+    --root "$update_site" --log "$work/requests.log" --port "$port" --serve-slowly 3000
+slow_server=$server_pid
 
 rm -f "$work/app/qnd.ini" # the defaults: the update runs at the first activation
 cards_before=$(md5sum <"$work/app/cardlist_off.csv")
@@ -128,12 +127,8 @@ pgeometry=$(xwininfo -id "$progress")
 pleft=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$pgeometry")
 ptop=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$pgeometry")
 xdotool mousemove $((pleft + 165 * scale)) $((ptop + 98 * scale)) click 1
-for _ in $(seq 20); do
-    xdotool search --onlyvisible --name '^frm_progress$' >/dev/null || break
-    sleep 0.05
-done
-xdotool search --onlyvisible --name '^frm_progress$' >/dev/null &&
-    fail "the progress window stayed after CANCEL"
+progress_gone() { ! xdotool search --onlyvisible --name '^frm_progress$' >/dev/null; }
+poll_interval=0.05 wait_until "the progress window stayed after CANCEL" progress_gone
 # The update is over once the window searches again. A message after CANCEL
 # would have come up before that, and held the keys.
 click 100 60

@@ -4,7 +4,7 @@
 # Sets `wx` and `wy`, the absolute device position of the window WINDOW.
 window_place() {
     local geometry
-    geometry=$(xwininfo -id "$1")
+    geometry=$(timeout "$try_seconds" xwininfo -id "$1") || fail "xwininfo -id $1 failed or hung"
     wx=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$geometry")
     wy=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$geometry")
 }

@@ -84,6 +84,8 @@ config_shown() {
         [ -n "$dialog" ]
 }
 wait_until "the settings dialog did not appear" config_shown
+# Once more here: what a polled function sets stays in its own process.
+config_shown || fail "the settings dialog went away as it was found"
 window_place "$dialog"
 dialog_x=$wx dialog_y=$wy
 click_and_move_on "$dialog" 200 20

@@ -23,19 +23,17 @@ start_in_app_dir small
     fail "the window opened at x = $left, not centred across"
 # The title strip as the screen shows it, its dark band under the pointer's
 # reach.
-import -window root -depth 8 "$shot"
+timeout "$try_seconds" import -window root -depth 8 "$shot"
 [ "$(device_pixel $((left + 200 * scale)) $((top + 10 * scale)))" = 7e7c74 ] ||
     fail "the title strip's dark band is not on the screen"
 
 xdotool key ctrl+comma
-dialog=
-for _ in $(seq 100); do
-    dialog=$(xdotool search --onlyvisible --name '^config$' 2>/dev/null | head -1) || true
-    [ -n "$dialog" ] && break
-    sleep 0.1
-done
-[ -n "$dialog" ] || fail "the settings dialog did not open"
-geometry=$(xwininfo -id "$dialog")
+config_window() { xdotool search --onlyvisible --name '^config$' 2>/dev/null | head -1; }
+config_shown() { [ -n "$(config_window)" ]; }
+wait_until "the settings dialog did not open" config_shown
+dialog=$(config_window)
+[ -n "$dialog" ] || fail "the settings dialog went away as it was found"
+geometry=$(timeout "$try_seconds" xwininfo -id "$dialog") || fail "xwininfo -id $dialog failed or hung"
 dx=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$geometry")
 dy=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$geometry")
 [ "$dx" = $((scale * ((1366 / scale - 460) / 2))) ] && [ "$dy" = $((scale * ((768 / scale - 200) / 2))) ] ||

@@ -21,16 +21,12 @@ animation=none
 startup-animation=none
 INI
 socket="qnd-wayland-$$"
+weston_up() { [ -S "$XDG_RUNTIME_DIR/$socket" ] && grep -q 'desktop-shell' "$work/weston.log"; }
 # The pixman renderer, since the headless backend's default draws nothing
-# that a screenshot could show.
-weston --backend=headless-backend.so --use-pixman --debug --config="$work/weston.ini" \
-    --socket="$socket" --idle-time=0 --log="$work/weston.log" >"$work/weston.out" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-    [ -S "$XDG_RUNTIME_DIR/$socket" ] && grep -q 'desktop-shell' "$work/weston.log" 2>/dev/null && break
-    sleep 0.1
-done
-[ -S "$XDG_RUNTIME_DIR/$socket" ] || fail "weston did not start: $(cat "$work/weston.log" "$work/weston.out" 2>/dev/null)"
+# that a screenshot could show. weston logs to its standard error, which
+# start_server keeps.
+start_server weston weston_up -- weston --backend=headless-backend.so --use-pixman --debug \
+    --config="$work/weston.ini" --socket="$socket" --idle-time=0
 export WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland XDG_SESSION_TYPE=wayland
 unset DISPLAY
 export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"

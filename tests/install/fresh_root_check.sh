@@ -16,8 +16,14 @@
 #
 #   fresh_root_check.sh PACKAGE_DEB ARTEFACT_DIR
 #
-# Needs root (or user namespaces that mmdebstrap can use) and the Debian
-# mirror the apt sources name. ARTEFACT_DIR keeps the screenshots.
+# As root, mmdebstrap makes the root as root. As an ordinary user it makes it
+# in a user namespace (its root a subordinate id of the user, from
+# /etc/subuid and /etc/subgid through newuidmap), and where the user has no
+# such namespace the check is skipped with a line saying why and how to run
+# it. The namespace's root cannot read or write the user's checkout, so the
+# scripts and the package are staged in a folder of /tmp it may read, its
+# screenshots written into one it may write, and handed back into
+# ARTEFACT_DIR at the end. Needs the Debian mirror the apt sources name.
 # The script runs itself once more inside mmdebstrap, as its customize hook,
 # while the root's /proc, /sys and /dev are mounted:
 #   fresh_root_check.sh --inside ROOT ARTEFACT_DIR FACES
@@ -25,28 +31,71 @@ set -euo pipefail
 
 suite=bookworm
 
+# Why mmdebstrap cannot make a root as this user, or nothing when it can.
+no_namespace_root() {
+    local why
+    if ! command -v newuidmap >/dev/null || ! command -v newgidmap >/dev/null; then
+        echo "newuidmap and newgidmap (package uidmap) are missing"
+    elif ! why=$(unshare --user true 2>&1); then
+        echo "no user namespace for $(id -un): ${why:-unshare failed}"
+    # Bounded: where the namespace cannot be made, unshare's helper that would
+    # map the ids can be left waiting for it for ever.
+    elif ! why=$(timeout 10 unshare --map-auto --map-root-user true 2>&1); then
+        echo "no subordinate ids for $(id -un) in /etc/subuid and /etc/subgid: ${why:-unshare failed}"
+    fi | tr '\n' ' ' | sed 's/ *$//'
+}
+
 if [ "${1:-}" != --inside ]; then
     deb=$(realpath "$1")
     artefact_dir=$(realpath -m "$2")
     [ -f "$deb" ] || { echo "FAIL: no package $1" >&2; exit 1; }
+    mode=root
+    if [ "$(id -u)" -ne 0 ]; then
+        why=$(no_namespace_root)
+        if [ -n "$why" ]; then
+            echo "fresh root check skipped: $why; as root it runs: sudo $0 $1 $2 (or sudo make package-check)"
+            exit 0
+        fi
+        mode=unshare
+    fi
     sources=()
     for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
         [ -s "$f" ] && sources+=("$f")
     done
     [ ${#sources[@]} -gt 0 ] || { echo "FAIL: no apt sources on this machine" >&2; exit 1; }
+    here=$(dirname "$(realpath "$0")")
+    stage=$(mktemp -d /tmp/qnd_fresh_root_XXXXXX)
+    trap 'rm -rf "$stage"' EXIT
+    mkdir "$stage/install" "$stage/desktop" "$stage/artefacts"
+    cp "$0" "$stage/install/"
+    cp "$here/../desktop/desktop_session.sh" "$here/../desktop/lsan.supp" "$stage/desktop/"
+    cp "$deb" "$stage/"
+    chmod -R a+rX "$stage"
     # The faces' name (and the artefacts' folder) and the packages that
     # bring them beside the package, given before it so that apt takes them
     # for its font dependency.
     for faces in ipa: noto-vl:fonts-noto-cjk,fonts-vlgothic; do
         name=${faces%%:*}
         packages=${faces#*:}
+        # Made here, so that what the namespace's root writes in it can be
+        # removed again.
+        mkdir -m 1777 "$stage/artefacts/$name"
         started=$(date +%s)
-        mmdebstrap --mode=auto --variant=minbase --quiet \
-            --include="${packages:+$packages,}$deb" \
+        status=0
+        mmdebstrap --mode=$mode --variant=minbase --quiet \
+            --include="${packages:+$packages,}$stage/$(basename "$deb")" \
             --hook-dir=/usr/share/mmdebstrap/hooks/file-mirror-automount \
-            --customize-hook="bash '$(realpath "$0")' --inside \"\$1\" '$artefact_dir/$name' $name" \
-            "$suite" /dev/null "${sources[@]}"
-        echo "fresh root check with faces $name passed in $(($(date +%s) - started)) s; screenshots in $artefact_dir/$name"
+            --customize-hook="bash '$stage/install/$(basename "$0")' --inside \"\$1\" '$stage/artefacts/$name' $name" \
+            "$suite" /dev/null "${sources[@]}" || status=$?
+        if [ -n "$(ls -A "$stage/artefacts/$name")" ]; then
+            mkdir -p "$artefact_dir/$name"
+            cp "$stage/artefacts/$name"/* "$artefact_dir/$name/"
+        fi
+        [ "$status" = 0 ] || {
+            echo "FAIL: the fresh root check with faces $name failed (mmdebstrap --mode=$mode, status $status)" >&2
+            exit "$status"
+        }
+        echo "fresh root check with faces $name passed in $(($(date +%s) - started)) s (mmdebstrap --mode=$mode); screenshots in $artefact_dir/$name"
     done
     exit 0
 fi
