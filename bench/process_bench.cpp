@@ -10,6 +10,7 @@
 //   process_bench PATH/TO/search_probe
 //   process_bench --write-cards FOLDER   (the card file alone)
 
+#include "core_list.h"
 #include "synthetic_cards.h"
 
 #include <carddata/carddata.h>
@@ -126,26 +127,6 @@ double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
-}
-
-std::string CoreList()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) != 0)
-        return "?";
-    std::string list;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (!CPU_ISSET(cpu, &set))
-            continue;
-        int last = cpu;
-        while (last + 1 < CPU_SETSIZE && CPU_ISSET(last + 1, &set))
-            ++last;
-        list += (list.empty() ? "" : ",") + std::to_string(cpu) +
-                (last > cpu ? "-" + std::to_string(last) : "");
-        cpu = last;
-    }
-    return list;
 }
 
 int Main(const char* probe)

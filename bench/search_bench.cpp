@@ -25,6 +25,7 @@
 // plain search of it on a pool of the same size; and the memory the first
 // query that compares a stat keeps.
 
+#include "core_list.h"
 #include "synthetic_cards.h"
 
 #include <carddata/carddata.h>
@@ -97,27 +98,6 @@ constexpr auto kUserPause = std::chrono::milliseconds(150);
 
 constexpr const char* kMemoryChildFlag = "--memory-child";
 constexpr const char* kSkipMemoryFlag = "--skip-memory";
-
-// The cores this process may run on, as taskset lists them ("0-7").
-std::string CoreList()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) != 0)
-        return "?";
-    std::string list;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (!CPU_ISSET(cpu, &set))
-            continue;
-        int last = cpu;
-        while (last + 1 < CPU_SETSIZE && CPU_ISSET(last + 1, &set))
-            ++last;
-        list += (list.empty() ? "" : ",") + std::to_string(cpu) +
-                (last > cpu ? "-" + std::to_string(last) : "");
-        cpu = last;
-    }
-    return list;
-}
 
 // "on 8 cores (0-7)": where the figures of this run were taken.
 std::string OnCores()

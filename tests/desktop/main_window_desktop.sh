@@ -24,16 +24,7 @@
 # whatever else runs on the machine.
 set -euo pipefail
 
-if [ -z "${QND_DESKTOP_PRIVATE_NET:-}" ]; then
-    unshare_args=(-n)
-    [ "$(id -u)" -ne 0 ] && unshare_args=(-r -n)
-    if unshare "${unshare_args[@]}" true 2>/dev/null; then
-        exec unshare "${unshare_args[@]}" env QND_DESKTOP_PRIVATE_NET=1 bash "$0" "$@"
-    fi
-    echo "note: no private network namespace; the update case uses the machine's own" >&2
-else
-    ip link set lo up
-fi
+source "$(dirname "$0")/private_network.sh"
 
 app_dir=$1
 artefact=$2
