@@ -210,6 +210,20 @@ protected:
         return backBuffer;
     }
 
+    // The panel drawn afresh at a device pixel ratio, both lamps as given.
+    QImage DrawAtRatio(const CardRecord& card, int ratio, bool lamps)
+    {
+        QImage buffer = MakeBitmap(492, 490, ratio);
+        QImage bitmap;
+        const QImage scaledBackground = ScaledArtwork(background, ratio);
+        const QImage scaledBase = ScaledArtwork(rangeBase, ratio);
+        const QImage scaledAll = ScaledArtwork(rangeAll, ratio);
+        PanelContext context{buffer, bitmap, scaledBackground, scaledBase, scaledAll, family,
+                             lamps,  lamps};
+        DrawCardPanel(context, card);
+        return buffer;
+    }
+
     // Text width and cell height in a font, measured as the panel measures.
     std::pair<int, int> Measure(std::string_view text, int points, bool bold)
     {
@@ -291,15 +305,7 @@ class CardPanelAtRatioTwo : public CardPanelTest {
 protected:
     QImage DrawAt(const TestCard& card, int ratio)
     {
-        QImage buffer = MakeBitmap(492, 490, ratio);
-        QImage bitmap;
-        const QImage scaledBackground = ScaledArtwork(background, ratio);
-        const QImage scaledBase = ScaledArtwork(rangeBase, ratio);
-        const QImage scaledAll = ScaledArtwork(rangeAll, ratio);
-        PanelContext context{buffer, bitmap, scaledBackground, scaledBase, scaledAll, family,
-                             true,   true};
-        DrawCardPanel(context, card.Record());
-        return buffer;
+        return DrawAtRatio(card.Record(), ratio, true);
     }
 
     static TestCard FullCard()

@@ -65,15 +65,7 @@ protected:
 
     QImage DrawAt(const TestCard& card, int ratio)
     {
-        QImage buffer = MakeBitmap(492, 490, ratio);
-        QImage bitmap;
-        const QImage scaledBackground = ScaledArtwork(background, ratio);
-        const QImage scaledBase = ScaledArtwork(rangeBase, ratio);
-        const QImage scaledAll = ScaledArtwork(rangeAll, ratio);
-        PanelContext context{buffer, bitmap, scaledBackground, scaledBase, scaledAll, family,
-                             false,  false};
-        DrawCardPanel(context, card.Direct());
-        return buffer;
+        return DrawAtRatio(card.Direct(), ratio, false);
     }
 };
 

@@ -220,6 +220,15 @@ window_manager_running() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
+# A fresh AppDir DIR: the program and the sample data from the script's
+# app_dir, and settings that keep the online update away from the network.
+#   fresh_app_dir DIR
+fresh_app_dir() {
+    mkdir "$1"
+    cp "$app_dir/quendle" "$app_dir"/*.csv "$1/"
+    printf '[qnd]\r\nOnlineUpdate=0\r\n' >"$1/qnd.ini"
+}
+
 # Starts the program, with its output in quendle.log: start_quendle COMMAND...
 # Sets `quendle` to its process id.
 start_quendle() {
@@ -355,9 +364,7 @@ find_card_and_switch_online() {
 start_in_app_dir() {
     local dir="$work/app-$1"
     shift
-    mkdir "$dir"
-    cp "$app_dir/quendle" "$app_dir"/*.csv "$dir/"
-    printf '[qnd]\r\nOnlineUpdate=0\r\n' >"$dir/qnd.ini"
+    fresh_app_dir "$dir"
     for line in "$@"; do printf '%s\r\n' "$line" >>"$dir/qnd.ini"; done
     start_quendle "$dir/quendle"
     find_window

@@ -23,9 +23,7 @@ unset QT_QPA_PLATFORM
 start_x_display
 # Another user starts Quendle below: it must reach the program and its data.
 chmod 755 "$work"
-mkdir "$work/app"
-cp "$app_dir/quendle" "$app_dir"/*.csv "$work/app/"
-printf '[qnd]\r\nOnlineUpdate=0\r\n' >"$work/app/qnd.ini"
+fresh_app_dir "$work/app"
 chmod -R a+rX "$work/app"
 # The leak check at the end needs a thread of its own, which these starts
 # refuse it.

@@ -36,11 +36,7 @@ source "$(dirname "$0")/desktop_session.sh"
 unset QT_QPA_PLATFORM
 start_x_display
 
-# A fresh AppDir: the program, the sample data, and settings that keep the
-# online update away from the network.
-mkdir "$work/app"
-cp "$app_dir/quendle" "$app_dir"/*.csv "$work/app/"
-printf '[qnd]\r\nOnlineUpdate=0\r\n' >"$work/app/qnd.ini"
+fresh_app_dir "$work/app"
 start_quendle "$work/app/quendle"
 
 find_window

@@ -22,9 +22,7 @@ source "$(dirname "$0")/pointer_moves.sh"
 
 unset QT_QPA_PLATFORM
 start_x_display
-mkdir "$work/app"
-cp "$app_dir/quendle" "$app_dir"/*.csv "$work/app/"
-printf '[qnd]\r\nOnlineUpdate=0\r\n' >"$work/app/qnd.ini"
+fresh_app_dir "$work/app"
 start_quendle "$work/app/quendle"
 find_window
 

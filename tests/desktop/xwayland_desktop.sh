@@ -19,9 +19,7 @@ start_weston_with_xwayland wayland
 export DISPLAY="$display" WAYLAND_DISPLAY="$socket" XDG_SESSION_TYPE=wayland
 unset QT_QPA_PLATFORM
 
-mkdir "$work/app"
-cp "$app_dir/quendle" "$app_dir"/*.csv "$work/app/"
-printf '[qnd]\r\nOnlineUpdate=0\r\n' >"$work/app/qnd.ini"
+fresh_app_dir "$work/app"
 start_quendle "$work/app/quendle"
 find_window
 
